@@ -1,0 +1,255 @@
+#include "screenkit/console.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "screenkit/failure.hpp"
+#include "screenkit/number_text.hpp"
+
+namespace tollog::screenkit {
+namespace {
+
+using terminal::kColumns;
+using terminal::kRows;
+
+constexpr int kScrollBottom = 24;  // rows 1..24 scroll; row 25 never does
+constexpr std::size_t kLongestFittingText = 255;
+
+[[noreturn]] void illegal_function_call(const char* what) {
+    throw Failure(FailureCode::IllegalFunctionCall, std::string("Illegal function call: ") + what);
+}
+
+// Rounded argument, checked against [low, high].
+int checked(float value, int low, int high, const char* what) {
+    const float rounded = std::nearbyint(value);
+    if (!(rounded >= static_cast<float>(low) && rounded <= static_cast<float>(high))) {
+        illegal_function_call(what);
+    }
+    return static_cast<int>(rounded);
+}
+
+bool is_control(unsigned char code) {
+    switch (code) {
+        case 7: case 9: case 10: case 11: case 12: case 13:
+        case 28: case 29: case 30: case 31:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int round_argument(float value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+Console::Console(terminal::ScreenSink& sink, terminal::KeySource& keys)
+    : sink_(sink), keys_(keys) {}
+
+void Console::changed() {
+    frame_.cursor_row = row_;
+    frame_.cursor_column = column_ > kColumns ? kColumns : column_;
+    sink_.changed(frame_);
+}
+
+void Console::clear_screen() {
+    blank_rows(1, kRows);
+    row_ = 1;
+    column_ = 1;
+    changed();
+}
+
+void Console::set_colours(float foreground, float background) {
+    const int fg = checked(foreground, 0, 31, "colour");
+    const int bg = checked(background, 0, 15, "colour");
+    attribute_ = static_cast<unsigned char>((fg >= 16 ? 0x80 : 0) | ((bg & 7) << 4) | (fg & 15));
+}
+
+void Console::move_cursor(float row, float column) {
+    const int r = checked(row, 1, kRows, "row");
+    const int c = checked(column, 1, kColumns, "column");
+    row_ = r;
+    column_ = c;
+    changed();
+}
+
+void Console::print_text(std::string_view text) {
+    write(text);
+    changed();
+}
+
+void Console::print_line(std::string_view text) {
+    write(text);
+    line_end();
+    changed();
+}
+
+void Console::print_number(float number) {
+    std::string text = number_text(number);
+    text.push_back(' ');
+    write(text);
+    line_end();
+    changed();
+}
+
+std::string Console::character_from_code(float code) const {
+    return std::string(1, static_cast<char>(checked(code, 0, 255, "character code")));
+}
+
+std::string Console::character_run(float count, float code) const {
+    const float rounded = std::nearbyint(count);
+    if (!(rounded >= 0.0f)) illegal_function_call("character run count");
+    if (rounded > 1e9f) throw std::bad_alloc();
+    const int low_bits = round_argument(code) & 0xFF;
+    return std::string(static_cast<std::size_t>(rounded), static_cast<char>(low_bits));
+}
+
+std::string Console::character_run(float count, std::string_view text) const {
+    if (text.empty()) illegal_function_call("character run of the empty text");
+    return character_run(count, static_cast<float>(static_cast<unsigned char>(text.front())));
+}
+
+int Console::read_screen_cell(float row, float column) const {
+    const int r = checked(row, 1, kRows, "row");
+    const int c = checked(column, 1, kColumns, "column");
+    const unsigned char code = frame_.at(r, c).code;
+    return code == 0 ? 32 : code;
+}
+
+std::string Console::poll_key() {
+    sink_.flush(frame_);
+    return keys_.poll();
+}
+
+std::string Console::wait_key() {
+    for (;;) {
+        std::string key = poll_key();
+        if (!key.empty()) return key;
+        keys_.wait();
+    }
+}
+
+void Console::beep() { sink_.bell(); }
+
+void Console::show_cursor(terminal::CursorShape shape) {
+    frame_.cursor_shape = shape;
+    changed();
+}
+
+void Console::flush() { sink_.flush(frame_); }
+
+// Writing text: the fit rule first, then character by character. A text that
+// is longer than the room left on the row starts on the next row, unless the
+// cursor is already in column 1.
+void Console::write(std::string_view text) {
+    const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
+    const bool fits = text.size() <= room && text.size() <= kLongestFittingText;
+    if (!fits && column_ != 1) line_end();
+
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // A stretch without control characters that ends within the row is
+        // copied in one pass.
+        if (column_ <= kColumns) {
+            const std::size_t space = static_cast<std::size_t>(kColumns - column_ + 1);
+            std::size_t n = 0;
+            while (n < space && i + n < text.size() &&
+                   !is_control(static_cast<unsigned char>(text[i + n]))) {
+                ++n;
+            }
+            if (n > 0) {
+                terminal::Cell* cell = &frame_.at(row_, column_);
+                for (std::size_t k = 0; k < n; ++k) {
+                    cell[k].code = static_cast<std::uint8_t>(text[i + k]);
+                    cell[k].attribute = attribute_;
+                }
+                column_ += static_cast<int>(n);
+                i += n;
+                continue;
+            }
+        }
+        put(static_cast<unsigned char>(text[i]));
+        ++i;
+    }
+}
+
+void Console::put(unsigned char code) {
+    if (is_control(code)) {
+        control(code);
+        return;
+    }
+    if (column_ > kColumns) line_end();
+    terminal::Cell& cell = frame_.at(row_, column_);
+    cell.code = code;
+    cell.attribute = attribute_;
+    ++column_;
+}
+
+void Console::control(unsigned char code) {
+    switch (code) {
+        case 7:
+            sink_.bell();
+            break;
+        case 9:
+            do {
+                put(' ');
+            } while ((column_ - 1) % 8 != 0 && column_ <= kColumns);
+            break;
+        case 10:
+        case 13:
+            line_end();
+            break;
+        case 11:
+            row_ = 1;
+            column_ = 1;
+            break;
+        case 12:
+            blank_rows(1, kScrollBottom);
+            row_ = 1;
+            column_ = 1;
+            break;
+        case 28:
+            if (column_ < kColumns) ++column_;
+            break;
+        case 29:
+            if (column_ > 1) --column_;
+            if (column_ > kColumns) column_ = kColumns;
+            break;
+        case 30:
+            if (row_ > 1) --row_;
+            break;
+        case 31:
+            if (row_ < kScrollBottom) ++row_;
+            break;
+        default:
+            break;
+    }
+}
+
+// The cursor goes to column 1 of the next row; on row 24 or 25 rows 1..24
+// move up instead and the cursor lands on row 24.
+void Console::line_end() {
+    column_ = 1;
+    if (row_ >= kScrollBottom) {
+        scroll();
+        row_ = kScrollBottom;
+    } else {
+        ++row_;
+    }
+}
+
+void Console::scroll() {
+    std::memmove(&frame_.at(1, 1), &frame_.at(2, 1),
+                 sizeof(terminal::Cell) * static_cast<std::size_t>((kScrollBottom - 1) * kColumns));
+    blank_rows(kScrollBottom, kScrollBottom);
+}
+
+void Console::blank_rows(int first, int last) {
+    const terminal::Cell blank{32, attribute_};
+    for (int r = first; r <= last; ++r) {
+        for (int c = 1; c <= kColumns; ++c) frame_.at(r, c) = blank;
+    }
+}
+
+}  // namespace tollog::screenkit

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "screenkit/console.hpp"
+
+namespace tollog::screenkit {
+
+// Module ERRWWAIT: the two routines that end a piece of work.
+
+// "Press Any Key to Continue", blinking, from column 27 of the given row;
+// then one key is waited for and thrown away. A key typed beforehand ends
+// the wait at once.
+void key_wait_prompt(Console& console, const float& row);
+
+// The red notice shown after any failure, the same whatever failed, then
+// the key-wait prompt on its bottom row.
+void error_notice(Console& console);
+
+}  // namespace tollog::screenkit

@@ -1,0 +1,92 @@
+#include "screenkit/meenusub.hpp"
+
+#include "screenkit/failure.hpp"
+#include "screenkit/number_text.hpp"
+
+namespace tollog::screenkit {
+namespace {
+
+const std::string& item_text(const MenuValues& menu, float k) {
+    const ItemTexts& texts = *menu.item_texts;
+    const int index = round_argument(k);
+    // The caller has to supply a text for every item; a count beyond the
+    // list is refused rather than read past it.
+    if (index < 0 || static_cast<std::size_t>(index) >= texts.size()) {
+        throw Failure(FailureCode::IllegalFunctionCall, "bar menu item beyond the item texts");
+    }
+    return texts[static_cast<std::size_t>(index)];
+}
+
+void draw_items(Console& con, const MenuValues& menu) {
+    for (float k = 1; k <= menu.item_count; ++k) {
+        const float r = menu.first_row + (k - 1) * menu.row_step;
+        con.move_cursor(r, menu.column);
+        con.set_colours(0, menu.label_background);
+        con.print_text("F");
+        con.print_line(number_text(k));
+        con.move_cursor(r, menu.column + 3);
+        con.set_colours(menu.text_foreground, menu.text_background);
+        con.print_line(item_text(menu, k));
+    }
+}
+
+void draw_help(Console& con, const MenuValues& menu) {
+    const float below = menu.first_row + menu.item_count * menu.row_step;
+    con.move_cursor(below + 2, 20);
+    con.print_line("Select with Highlighted bar and press enter (CR)");
+    con.move_cursor(below + 3, 30);
+    con.print_line("or press correct F-key");
+}
+
+void draw_bar(Console& con, const MenuValues& menu, float marked, float marked_row) {
+    con.move_cursor(marked_row, menu.column);
+    con.set_colours(0, menu.bar_background);
+    con.print_text("F");
+    con.print_number(marked);
+    con.move_cursor(marked_row, menu.column + 3);
+    con.set_colours(menu.text_foreground, menu.bar_background);
+    con.print_line(item_text(menu, marked));
+}
+
+}  // namespace
+
+void bar_menu(Console& con, MenuValues& menu) {
+    if (menu.row_step < 1) menu.row_step = 1;
+    float marked = 1;
+    float marked_row = menu.first_row;
+
+    for (;;) {
+        draw_items(con, menu);
+        if (menu.help_off != 1) draw_help(con, menu);
+        draw_bar(con, menu, marked, marked_row);
+
+        const std::string key = con.wait_key();
+        if (key == "\r") {
+            menu.choice = marked;
+            return;
+        }
+        const unsigned char last = static_cast<unsigned char>(key.back());
+        if (last == 'P') {
+            marked_row += menu.row_step;
+            marked += 1;
+        }
+        if (last == 'H') {
+            marked_row -= menu.row_step;
+            marked -= 1;
+        }
+        // F1..F10 arrive as code 0 and scan codes 59..68; the same characters
+        // typed on their own choose as well.
+        for (float j = 59; j <= 58 + menu.item_count; ++j) {
+            if (static_cast<float>(last) == j) {
+                menu.choice = j - 58;
+                return;
+            }
+        }
+        if (marked >= menu.item_count + 1 || marked == 0) {
+            marked = 1;
+            marked_row = menu.first_row;
+        }
+    }
+}
+
+}  // namespace tollog::screenkit

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "screenkit/console.hpp"
+
+namespace tollog::screenkit {
+
+// The caller's list of item texts: slot k holds item k's text, slot 0 is
+// not used. The main menu's list has slots 0 to 10.
+using ItemTexts = std::array<std::string, 11>;
+
+// The twelve values of a bar menu, in the order the selector takes them.
+// The selector writes `choice` when it returns and raises a `row_step`
+// below 1 to 1; it changes nothing else.
+struct MenuValues {
+    ItemTexts* item_texts;
+    float first_row;
+    float column;             // of the "F" labels; the texts start 3 further right
+    float spare;              // taken and never read
+    float label_background;
+    float text_foreground;
+    float text_background;
+    float bar_background;
+    float item_count;
+    float choice;
+    float row_step;
+    float help_off;           // 1 leaves out the help lines
+};
+
+// Module MEENUSUB: shows the items with a bar on one of them; Up and Down
+// move the bar, Enter takes the marked item, F1..F10 take an item at once.
+// Returns only when an item has been chosen.
+void bar_menu(Console& console, MenuValues& menu);
+
+}  // namespace tollog::screenkit

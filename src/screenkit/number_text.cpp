@@ -1,0 +1,103 @@
+#include "screenkit/number_text.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tollog::screenkit {
+namespace {
+
+constexpr int kSignificant = 7;
+
+// Digits d1..dn (no trailing zeros, n <= 7) and exponent e such that the
+// magnitude is d1..dn x 10^e, rounded at the seventh digit with a following
+// 5 or more rounding up.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+Decimal decimal_of(float magnitude) {
+    // The exact decimal expansion of a float has at most a little over a
+    // hundred significant digits; ask for all of them so that the rounding
+    // below sees the true following digit.
+    char buffer[192];
+    std::snprintf(buffer, sizeof buffer, "%.150e", static_cast<double>(magnitude));
+    std::string mantissa;
+    const char* p = buffer;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') mantissa.push_back(*p);
+    }
+    int exponent10 = std::atoi(p + 1);  // magnitude = m1.m2m3... x 10^exponent10
+
+    std::string digits = mantissa.substr(0, kSignificant);
+    if (mantissa[kSignificant] >= '5') {
+        int i = kSignificant - 1;
+        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
+            digits[static_cast<std::size_t>(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++digits[static_cast<std::size_t>(i)];
+        } else {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++exponent10;
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int n = static_cast<int>(digits.size());
+    return {digits, exponent10 - (n - 1)};
+}
+
+std::string plain_digits(long whole) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%ld", whole);
+    return buffer;
+}
+
+}  // namespace
+
+std::string number_text(float value) {
+    std::string text(1, std::signbit(value) && value != 0.0f ? '-' : ' ');
+    const float magnitude = std::fabs(value);
+
+    // The common case: every figure the program shows is a whole number
+    // below 10^7, whose form is its plain digits.
+    if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+        return text + plain_digits(static_cast<long>(magnitude));
+    }
+
+    if (!std::isfinite(magnitude)) return text + (std::isnan(magnitude) ? "NAN" : "INF");
+
+    const Decimal d = decimal_of(magnitude);
+    const int n = static_cast<int>(d.digits.size());
+    const int e = d.exponent;
+    if (std::abs(e) <= 7 && n + e <= 7) {
+        if (e >= 0) {
+            text += d.digits;
+            text.append(static_cast<std::size_t>(e), '0');
+        } else if (-n < e) {
+            text += d.digits.substr(0, static_cast<std::size_t>(n + e));
+            text += '.';
+            text += d.digits.substr(static_cast<std::size_t>(n + e));
+        } else {
+            text += '.';
+            text.append(static_cast<std::size_t>(-(n + e)), '0');
+            text += d.digits;
+        }
+        return text;
+    }
+
+    text += d.digits[0];
+    if (n > 1) {
+        text += '.';
+        text += d.digits.substr(1);
+    }
+    const int shown = e + n - 1;
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "E%c%02d", shown < 0 ? '-' : '+', std::abs(shown));
+    return text + exponent;
+}
+
+}  // namespace tollog::screenkit

@@ -1,0 +1,78 @@
+#include "shell/tollog.hpp"
+
+#include <new>
+
+#include "screenkit/bgmenuss.hpp"
+#include "screenkit/errwwait.hpp"
+#include "screenkit/failure.hpp"
+#include "screenkit/meenusub.hpp"
+
+namespace tollog::shell {
+namespace {
+
+using screenkit::BoxValues;
+using screenkit::Console;
+using screenkit::ItemTexts;
+using screenkit::MenuValues;
+
+// One pass: the main menu screen, then the chosen item. Returns the chosen
+// item number.
+float menu_pass(Console& con, timeacct::FileTable& files, const Operations& ops, ItemTexts& items,
+                timeacct::NodeTexts& city_names, timeacct::NodeTexts& node_codes) {
+    con.set_colours(15, 1);
+    con.clear_screen();
+
+    const BoxValues box{3, 3, 15, 22, 72, 15, 7, 2};
+    screenkit::paint_framed_box(con, box);
+
+    MenuValues menu{&items, box.top_row + 7, box.left_column + 7, 15, 6, 15, 1, 4, 4, 0, 2, 0};
+
+    con.set_colours(15, 2);
+    con.move_cursor(box.top_row + 3, box.left_column + 16);
+    con.print_line("Wirestride Time Recorder");
+
+    items[1] = " - Show total time this month........";
+    items[2] = " - Make a new monthly time log file..";
+    items[3] = " - Make a complete log listing.......";
+    items[4] = " - QUIT THIS PROGRAM.................";
+
+    screenkit::bar_menu(con, menu);
+
+    const float choice = menu.choice;
+    if (choice == 4) return choice;
+    if (choice == 1) ops.monthly_total_report(con, files);
+    if (choice == 2) ops.monthly_log_extraction(con, files);
+    if (choice == 3) ops.node_time_listing(con, files, city_names, node_codes);
+    return choice;
+}
+
+}  // namespace
+
+int main_menu_loop(Console& con, timeacct::FileTable& files, const Operations& ops) {
+    ItemTexts items{};
+    timeacct::NodeTexts city_names{};
+    timeacct::NodeTexts node_codes{};
+
+    // The failure trap: armed before anything is painted, and for the whole
+    // run. Whatever fails ends the running work, shows the notice, and the
+    // menu starts again from the top.
+    for (;;) {
+        bool failed = false;
+        try {
+            if (menu_pass(con, files, ops, items, city_names, node_codes) == 4) {
+                files.close_all();
+                return 0;
+            }
+        } catch (const Failure&) {
+            failed = true;
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        if (failed) {
+            screenkit::error_notice(con);
+            files.close_all();
+        }
+    }
+}
+
+}  // namespace tollog::shell
