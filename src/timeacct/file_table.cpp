@@ -2,7 +2,14 @@
 
 namespace tollog::timeacct {
 
-FileTable::~FileTable() { close_all(); }
+// To be written: the channels and their buffered files.
+struct FileTable::Channels {};
+
+FileTable::FileTable() : channels_(new Channels) {}
+FileTable::~FileTable() {
+    close_all();
+    delete channels_;
+}
 
 void FileTable::close_all() {}
 

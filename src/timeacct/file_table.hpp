@@ -5,18 +5,41 @@
 
 namespace tollog::timeacct {
 
+inline constexpr int kReadChannel = 1;
+inline constexpr int kWriteChannel = 2;
+
 // The open files of the program, each under a channel number: 1 for the
 // file being read, 2 for the file being written. Every failure (a missing
-// file, reading past the end, a full disk) is thrown as Failure.
+// file, reading past the end, opening an open channel, a full disk) is
+// thrown as Failure where it arises.
 class FileTable {
 public:
-    FileTable() = default;
+    FileTable();
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
     ~FileTable();
 
-    // Closes every open file; a file being written is written out first.
+    // An existing file; its first line is read next. Read-only: the file is
+    // never written, renamed or deleted.
+    void open_for_reading(std::string_view name, int channel);
+    // Created, or an existing file cut to length 0.
+    void open_for_writing(std::string_view name, int channel);
+    // True when no byte is left or the next byte is 26 (Ctrl-Z).
+    bool end_of_file(int channel);
+    // The next line without its line end; valid until the next read on the
+    // channel. At end of file the read fails.
+    std::string_view read_line(int channel);
+    // The text followed by CR LF.
+    void write_line(int channel, std::string_view text);
+    // Nothing happens when the channel is not open. A file being written is
+    // written out completely; a write error surfaces here at the latest.
+    void close(int channel);
     void close_all();
+    bool is_open(int channel) const noexcept;
+
+private:
+    struct Channels;
+    Channels* channels_;
 };
 
 }  // namespace tollog::timeacct

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tollog::timeacct {
+
+// The name of the call log that another program writes.
+inline constexpr std::string_view kCallLogName = "TOLLOG.TIM";
+
+// The month text reduced to its last character when it begins with "0".
+std::string match_text(std::string_view month_text);
+
+// A line that begins with the match text (and, for a match text of one or
+// more characters, whose next character is not a digit, so that month 1
+// does not take months 10 to 12).
+bool is_date_line(std::string_view line, std::string_view match);
+
+// Characters L+2 and L+3 of a date line, fewer when the line ends earlier.
+std::string_view day_text(std::string_view line, std::size_t match_length);
+
+// A line whose first character is an upper-case "D".
+bool is_disconnect_line(std::string_view line) noexcept;
+
+struct ElapsedTime {
+    float hours = 0;
+    float minutes = 0;
+    float seconds = 0;
+};
+
+// The eight characters after the first " 00:" of a disconnect line (else
+// characters 4 to 11), read as hh:mm:ss.
+ElapsedTime elapsed_time(std::string_view disconnect_line);
+
+// The value of a text: leading blanks, tabs and line feeds skipped, then an
+// optional sign, digits, an optional point and fraction; 0 without a number.
+float text_value(std::string_view text);
+
+// Hours, minutes and seconds added record by record.
+struct TimeTotals {
+    float hours = 0;
+    float minutes = 0;
+    float seconds = 0;
+};
+
+// The carry rule: 60 is taken away at most once from the seconds and once
+// from the minutes per record.
+void add_to_totals(TimeTotals& totals, const ElapsedTime& record);
+
+// "TOLLOG" + month text + ".LOG".
+std::string monthly_log_name(std::string_view month_text);
+
+}  // namespace tollog::timeacct
