@@ -7,8 +7,9 @@
 
 namespace tollog::bench {
 
-// A generated log in a file of its own under the system's temporary folder,
-// removed again when the object goes.
+// A generated log in a folder of its own under the system's temporary
+// folder, removed again when the object goes. The program opens files of
+// the current directory only, so a user of the log changes to folder().
 class TemporaryLog {
 public:
     explicit TemporaryLog(const LogOptions& options);
@@ -16,11 +17,13 @@ public:
     TemporaryLog(const TemporaryLog&) = delete;
     TemporaryLog& operator=(const TemporaryLog&) = delete;
 
-    const std::string& path() const noexcept { return path_; }
+    const std::string& folder() const noexcept { return folder_; }
+    const std::string& name() const noexcept { return name_; }
     std::uint64_t bytes() const noexcept { return bytes_; }
 
 private:
-    std::string path_;
+    std::string folder_;
+    std::string name_;
     std::uint64_t bytes_ = 0;
 };
 

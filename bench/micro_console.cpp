@@ -2,9 +2,13 @@
 // it: move the cursor, print a short line.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "null_screen.hpp"
 #include "screenkit/console.hpp"
 #include "screenkit/number_text.hpp"
+#include "terminal/terminal.hpp"
 
 namespace {
 
@@ -43,6 +47,25 @@ void BM_ReportRefresh(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReportRefresh);
+
+// The same through the real terminal layer (throttled paints) to /dev/null.
+void BM_MoveAndPrintLineToTerminal(benchmark::State& state) {
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    {
+        tollog::terminal::Terminal terminal(null_fd, null_fd);
+        Console console(terminal, terminal);
+        console.set_colours(1, 15);
+        float seconds = 0;
+        for (auto _ : state) {
+            console.move_cursor(17, 46);
+            console.print_line(tollog::screenkit::number_text(seconds));
+            seconds = seconds < 59 ? seconds + 1 : 0;
+        }
+    }
+    ::close(null_fd);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MoveAndPrintLineToTerminal);
 
 void BM_ClearScreen(benchmark::State& state) {
     NullScreen screen;
