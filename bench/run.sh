@@ -204,15 +204,16 @@ idle_cpu() {
   awk -v month=03 -f "$bench/awk/month.awk" -f "$bench/awk/listing.awk" TOLLOG03.LOG > listing.txt) ||
   die "the awk scripts failed"
 
-# The report's screen holds each label followed by its figure.
+# The report's screen holds each label followed by its figure (a date
+# covers the last dot of its label).
 report_matches() {
   local screen=$1 first last total
   first=$(sed -n 's/^first //p' "$tmp/check_awk/total.txt")
   last=$(sed -n 's/^last //p' "$tmp/check_awk/total.txt")
   total=$(sed -n 's/^total //p' "$tmp/check_awk/total.txt")
   [ -n "$total" ] &&
-    grep -qF -- "The first date was......$first " "$screen" &&
-    grep -qF -- "The last date was.......$last " "$screen" &&
+    grep -qF -- "The first date was.....$first " "$screen" &&
+    grep -qF -- "The last date was......$last " "$screen" &&
     grep -qF -- "Total time...Hours: $total " "$screen"
 }
 # The listing's screen holds each city name, padded to 15 columns, followed
@@ -234,21 +235,21 @@ size=$(tmux_ display -p -t check '#{pane_width}x#{pane_height}')
 # From the key-wait prompt back to the menu, then the item's key, the month
 # and Enter, and the wait for the item's key-wait prompt.
 run_item_in_pane() { # item-key month-question
-  tmux_ send-keys -t check x
+  tmux_ send-keys -t check -l x
   wait_without check "Press Any Key to Continue" 10 || return
   wait_for check "Select with Highlighted bar" 10 || return
-  tmux_ send-keys -t check "$1"
+  tmux_ send-keys -t check -l "$1"
   wait_for check "$2" 10 || return
-  tmux_ send-keys -t check 03 Enter
+  tmux_ send-keys -t check -l 03; tmux_ send-keys -t check Enter
   wait_for check "Press Any Key to Continue" 120
 }
 session() {
   wait_for check "Select with Highlighted bar" 10 || return
   idle_menu=$(idle_cpu "$pid")
-  tmux_ send-keys -t check ';'
+  tmux_ send-keys -t check -l '\;'  # a lone ";" would end the tmux command
   wait_for check "What month (01..12)" 10 || return
   idle_entry=$(idle_cpu "$pid")
-  tmux_ send-keys -t check 03 Enter
+  tmux_ send-keys -t check -l 03; tmux_ send-keys -t check Enter
   wait_for check "Press Any Key to Continue" 120 || return
   screen_of check > "$tmp/screen1.txt"
   check1=$(pass_if report_matches "$tmp/screen1.txt")
@@ -258,10 +259,10 @@ session() {
   run_item_in_pane '=' "What month do you want" || return
   screen_of check > "$tmp/screen3.txt"
   check3=$(pass_if listing_matches "$tmp/screen3.txt")
-  tmux_ send-keys -t check x
+  tmux_ send-keys -t check -l x
   wait_without check "Press Any Key to Continue" 10 || return
   wait_for check "Select with Highlighted bar" 10 || return
-  tmux_ send-keys -t check '>'
+  tmux_ send-keys -t check -l '>'
 }
 session
 tmux_ kill-session -t check 2> /dev/null
