@@ -6,6 +6,9 @@
 #   e2e_wait_for <text> [seconds]            wait until the pane shows text
 #   e2e_wait_exit [seconds]                  wait for the program to end
 #   e2e_screen                               the pane as text, one line a row
+#   e2e_screen_colours                       the same with its SGR sequences
+# E2E_ENV holds the program's TERM, COLORTERM and locale (default: an
+# xterm with 256 colours in a UTF-8 locale).
 #   e2e_cell_text <row> <column> <length>    text at a position (from 1)
 #   e2e_expect_at <row> <column> <text>      fail unless text stands there
 #   e2e_status                               the program's exit status
@@ -76,7 +79,7 @@ echo done >"$E2E_DIR/ended"
 exec sleep 600
 SCRIPT
     e2e_tmux new-session -d -s "$E2E_NAME" -x "$columns" -y "$rows" \
-        "env TERM=${E2E_TERM:-xterm-256color} LANG=C.UTF-8 bash $E2E_DIR/pane.sh"
+        "env -u COLORTERM -u LC_ALL -u LC_CTYPE ${E2E_ENV:-TERM=xterm-256color LANG=C.UTF-8} bash $E2E_DIR/pane.sh"
     e2e_tmux set-option -t "$E2E_NAME" status off >/dev/null
     e2e_tmux set-option -t "$E2E_NAME" window-size manual >/dev/null 2>&1
     e2e_tmux resize-window -t "$E2E_NAME" -x "$columns" -y "$rows" >/dev/null 2>&1
@@ -89,6 +92,7 @@ e2e_keys() { e2e_tmux send-keys -t "$E2E_NAME" "$@"; }
 e2e_bytes() { e2e_tmux send-keys -t "$E2E_NAME" -H "$@"; }
 
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_NAME"; }
+e2e_screen_colours() { e2e_tmux capture-pane -e -p -t "$E2E_NAME"; }
 
 # Waits until the pane shows the text; fails the test after the time.
 e2e_wait_for() {
@@ -182,7 +186,7 @@ e2e_expect_terminal_restored() {
 e2e_finish() {
     if [ "$E2E_FAILURES" -ne 0 ]; then
         echo "--- the pane ---"
-        e2e_screen
+        e2e_screen 2>/dev/null
         exit 1
     fi
     echo "passed"
