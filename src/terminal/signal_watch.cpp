@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <iterator>
@@ -21,7 +22,9 @@ struct SharedState {
     std::atomic<bool> repaint{false};
     std::atomic<bool> taken_over{false};
     int wake_fd = -1;
-    TerminalHandover handover;
+    TerminalHandover handover;  // its views point into the two buffers
+    char restore[SignalWatch::kMaxHandoverBytes];
+    char resume[SignalWatch::kMaxHandoverBytes];
     struct sigaction previous[std::size(kTerminating) + std::size(kCrashing) + std::size(kOthers)];
 };
 SharedState state;
@@ -144,7 +147,15 @@ SignalWatch::SignalWatch() {
         action.sa_flags = SA_RESTART;
         ::sigaction(signal, &action, &state.previous[slot++]);
     };
-    for (int s : kTerminating) install(s, on_termination);
+    // A terminating signal ignored from the start (as under nohup) stays
+    // ignored.
+    for (int s : kTerminating) {
+        ::sigaction(s, nullptr, &state.previous[slot]);
+        if (state.previous[slot].sa_handler == SIG_IGN)
+            ++slot;
+        else
+            install(s, on_termination);
+    }
     for (int s : kCrashing) install(s, on_crash);
     install(SIGTSTP, on_stop);
     install(SIGCONT, on_continue);
@@ -168,7 +179,14 @@ void SignalWatch::set_handover(const TerminalHandover& handover) noexcept {
     const sigset_t set = handled_signals();
     sigset_t previous;
     ::sigprocmask(SIG_BLOCK, &set, &previous);
+    auto keep = [](std::string_view bytes, char* buffer) {
+        const std::size_t n = std::min(bytes.size(), kMaxHandoverBytes);
+        std::copy_n(bytes.data(), n, buffer);
+        return std::string_view(buffer, n);
+    };
     state.handover = handover;
+    state.handover.restore = keep(handover.restore, state.restore);
+    state.handover.resume = keep(handover.resume, state.resume);
     state.taken_over.store(handover.output_fd >= 0);
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string_view>
 
 namespace tollog::terminal {
@@ -11,8 +12,8 @@ namespace tollog::terminal {
 // writes bytes and sets terminal modes.
 struct TerminalHandover {
     int output_fd = -1;
-    std::string_view restore;  // bytes that give the screen back
-    std::string_view resume;   // bytes that take it over again
+    std::string_view restore;  // bytes that give the screen back (kept as a copy)
+    std::string_view resume;   // bytes that take it over again (kept as a copy)
     int tty_fd = -1;           // the keyboard's terminal, or -1 (keys from a pipe)
     termios saved{};           // modes to give back
     termios raw{};             // modes to take over with
@@ -22,7 +23,8 @@ struct TerminalHandover {
 // a time in a process):
 // - SIGTERM, SIGHUP, SIGINT, SIGQUIT are noted and wake the key wait; the
 //   program then unwinds (termination()). A second one before that gives
-//   the terminal back and dies at once.
+//   the terminal back and dies at once. One that was ignored when the
+//   watch began (nohup) stays ignored.
 // - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT give the terminal back, then
 //   the process dies by the same signal.
 // - SIGTSTP gives the terminal back and stops; SIGCONT takes it over again
@@ -36,8 +38,9 @@ public:
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
-    // The handover the handlers use from now on. The views must outlive
-    // the next call or the watch.
+    // The handover the handlers use from now on; its bytes are copied
+    // (and cut at kMaxHandoverBytes, far more than they need).
+    static constexpr std::size_t kMaxHandoverBytes = 256;
     void set_handover(const TerminalHandover& handover) noexcept;
 
     // Readable when a signal has come: poll it beside the keyboard.

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "terminal/control_sequences.hpp"
+#include "terminal/handover_bytes.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/small_window_note.hpp"
 
@@ -65,31 +66,22 @@ void Terminal::take_over() {
         send(sequence::resize_request(std::max(size->rows, kRows), std::max(size->columns, kColumns)));
     }
     measure();
-    send(resume_);
+    send(takeover_bytes());
 }
 
 // The window's size, the part of it the picture uses, and what giving the
-// terminal back has to do in a window of that size.
+// terminal back has to do in a window of that size. The next paint is full.
 void Terminal::measure() {
     const auto size = window_size(output_fd_);
     viewport_ = viewport_for(size);
     shown_.reset();
 
-    restore_ = std::string(sequence::kAttributesReset) + std::string(sequence::kCursorShapeReset) +
-               std::string(sequence::kCursorVisible) + std::string(sequence::kAutowrapOn);
-    // The shell prompt comes back below the picture: on row 26 of a taller
-    // window, else after a line end on the last row.
-    if (size && size->rows > kRows)
-        restore_ += sequence::cursor_to(kRows + 1, 1);
-    else
-        restore_ += sequence::cursor_to(viewport_.rows, 1) + "\r\n";
-    if (size_before_) restore_ += sequence::resize_request(size_before_->rows, size_before_->columns);
-    resume_ = std::string(sequence::kAutowrapOff) + std::string(sequence::kCursorHidden);
-
+    const std::string restore = restore_bytes(size, size_before_);
+    const std::string resume = takeover_bytes();
     TerminalHandover handover;
     handover.output_fd = output_fd_;
-    handover.restore = restore_;
-    handover.resume = resume_;
+    handover.restore = restore;
+    handover.resume = resume;
     if (input_is_terminal_) {
         handover.tty_fd = input_fd_;
         handover.saved = raw_mode_->saved();

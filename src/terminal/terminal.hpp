@@ -76,8 +76,6 @@ private:
     KeyDecoder decoder_;
     bool input_closed_ = false;
     bool input_is_terminal_ = false;
-    std::string restore_;  // the bytes that give the terminal back
-    std::string resume_;   // the bytes that take it over again
 };
 
 }  // namespace tollog::terminal

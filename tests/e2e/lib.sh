@@ -7,6 +7,7 @@
 #   e2e_wait_exit [seconds]                  wait for the program to end
 #   e2e_screen                               the pane as text, one line a row
 #   e2e_screen_colours                       the same with its SGR sequences
+# E2E_BEFORE is a shell command the pane runs before the program.
 # E2E_ENV holds the program's TERM, COLORTERM and locale (default: an
 # xterm with 256 colours in a UTF-8 locale).
 #   e2e_cell_text <row> <column> <length>    text at a position (from 1)
@@ -64,6 +65,7 @@ e2e_start() {
     cat >"$E2E_DIR/pane.sh" <<SCRIPT
 set -m
 cd "$E2E_DIR/run"
+${E2E_BEFORE:-}
 "$E2E_BINARY"
 status=\$?
 while [ \$status -eq 148 ]; do

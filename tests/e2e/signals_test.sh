@@ -43,6 +43,17 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 e2e_stop
 
+# The same with SIGHUP ignored (nohup): the closed terminal shows as an
+# error on reading, and the program ends as a hangup would end it.
+E2E_BEFORE="trap '' HUP"
+e2e_start 25 80
+e2e_wait_for "Wirestride Time Recorder" || e2e_finish
+e2e_tmux kill-session -t "$E2E_NAME"
+e2e_wait_exit || e2e_finish
+[ "$(e2e_status)" = 129 ] || e2e_fail "a closed terminal under nohup: exit status $(e2e_status), expected 129"
+e2e_stop
+E2E_BEFORE=
+
 # Stop and continue, as a shell's job control does it.
 e2e_start 25 80
 e2e_wait_for "Wirestride Time Recorder" || e2e_finish
