@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/call_log_text.hpp"
 #include "support/case_name.hpp"
 #include "support/menu_session.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
-#include "support/temporary_directory.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace tollog::testing {
 namespace {
@@ -21,23 +22,23 @@ namespace fs = std::filesystem;
 // The prompt that ends the operation on its box's bottom row.
 bool shows_success_prompt(const MenuSession& s) { return shows_key_wait_prompt(s, 21); }
 
-std::set<std::string> files_here() {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
+// The names sorted, one per line, as the directory lists them.
+std::string listing_of(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
 }
 
 // Chooses item 2, types the month and Enter, and runs until the program
 // waits for the next key; the call log must be unchanged afterwards.
-void run_extraction(MenuSession& session, const std::optional<std::string>& call_log, std::string_view typed) {
+void run_extraction(const ScratchDirectory& directory, MenuSession& session, const std::optional<std::string>& call_log, std::string_view typed) {
     session.keys().type(key::f(2));
     session.keys().type_each(typed);
     session.keys().type(key::enter);
     session.run();
     if (call_log) {
-        EXPECT_EQ(read_file("TOLLOG.TIM"), *call_log);
+        EXPECT_EQ(directory.read_file("TOLLOG.TIM"), *call_log);
     }
 }
 
@@ -71,17 +72,17 @@ class MonthlyLogExtraction : public ::testing::TestWithParam<ExtractionCase> {};
 
 TEST_P(MonthlyLogExtraction, WritesTheDateAndDisconnectLineOfEachRecord) {
     const ExtractionCase& c = GetParam();
-    TemporaryDirectory directory;
-    write_file("TOLLOG.TIM", c.call_log);
-    if (c.earlier) write_file(c.file_name, *c.earlier);
+    ScratchDirectory directory;
+    directory.write_file("TOLLOG.TIM", c.call_log);
+    if (c.earlier) directory.write_file(c.file_name, *c.earlier);
 
     MenuSession s;
-    run_extraction(s, c.call_log, c.typed);
+    run_extraction(directory, s, c.call_log, c.typed);
     SCOPED_TRACE(picture(s.screen()));
 
     EXPECT_TRUE(shows_success_prompt(s));
-    EXPECT_EQ(files_here(), (std::set<std::string>{"TOLLOG.TIM", c.file_name}));
-    EXPECT_EQ(read_file(c.file_name), c.expected);
+    EXPECT_EQ(directory.listing(), listing_of({"TOLLOG.TIM", c.file_name}));
+    EXPECT_EQ(directory.read_file(c.file_name), c.expected);
 }
 
 const ExtractionCase kExtractionCases[] = {
@@ -105,10 +106,10 @@ const ExtractionCase kExtractionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, MonthlyLogExtraction, ::testing::ValuesIn(kExtractionCases), CaseName{});
 
 TEST(MonthlyLogExtractionScreen, AnnouncesTheFileNameAsTyped) {
-    TemporaryDirectory directory;
-    write_file("TOLLOG.TIM", kMarchAndOthers);
+    ScratchDirectory directory;
+    directory.write_file("TOLLOG.TIM", kMarchAndOthers);
     MenuSession s;
-    run_extraction(s, kMarchAndOthers, "05");
+    run_extraction(directory, s, kMarchAndOthers, "05");
     SCOPED_TRACE(picture(s.screen()));
     EXPECT_EQ(s.text(8, 31, 50), "Wirestride Time Log ");
     EXPECT_EQ(s.text(9, 31, 52), std::string(21, '-') + " ");
@@ -120,22 +121,22 @@ TEST(MonthlyLogExtractionScreen, AnnouncesTheFileNameAsTyped) {
 }
 
 TEST(MonthlyLogExtractionRuns, TheSecondRunTakesTheRecordsAddedInBetween) {
-    TemporaryDirectory directory;
+    ScratchDirectory directory;
     const std::string first_log = crlf_lines({"3/02/87 a", "CONNECT", "D A 00:00:01:00"});
     const std::string second_log = first_log + crlf_lines({"3/09/87 b", "D B 00:00:02:00"});
 
-    write_file("TOLLOG.TIM", first_log);
+    directory.write_file("TOLLOG.TIM", first_log);
     MenuSession first;
     first.keys().type(key::f(2));
     first.keys().type_each("03\rx");
     first.keys().type(key::f(4));
     EXPECT_TRUE(first.run());
-    EXPECT_EQ(read_file("TOLLOG03.LOG"), crlf_lines({"3/02/87 a", "D A 00:00:01:00"}));
+    EXPECT_EQ(directory.read_file("TOLLOG03.LOG"), crlf_lines({"3/02/87 a", "D A 00:00:01:00"}));
 
-    write_file("TOLLOG.TIM", second_log);
+    directory.write_file("TOLLOG.TIM", second_log);
     MenuSession second;
-    run_extraction(second, second_log, "03");
-    EXPECT_EQ(read_file("TOLLOG03.LOG"), crlf_lines({"3/02/87 a", "D A 00:00:01:00", "3/09/87 b", "D B 00:00:02:00"}));
+    run_extraction(directory, second, second_log, "03");
+    EXPECT_EQ(directory.read_file("TOLLOG03.LOG"), crlf_lines({"3/02/87 a", "D A 00:00:01:00", "3/09/87 b", "D B 00:00:02:00"}));
 }
 
 struct FailureCase {
@@ -153,12 +154,12 @@ class MonthlyLogExtractionFailure : public ::testing::TestWithParam<FailureCase>
 // the monthly log as the failure left it.
 TEST_P(MonthlyLogExtractionFailure, EndsInTheNotice) {
     const FailureCase& c = GetParam();
-    TemporaryDirectory directory;
-    if (c.call_log) write_file("TOLLOG.TIM", *c.call_log);
-    if (c.earlier) write_file("TOLLOG03.LOG", *c.earlier);
+    ScratchDirectory directory;
+    if (c.call_log) directory.write_file("TOLLOG.TIM", *c.call_log);
+    if (c.earlier) directory.write_file("TOLLOG03.LOG", *c.earlier);
 
     MenuSession s;
-    run_extraction(s, c.call_log, "03");
+    run_extraction(directory, s, c.call_log, "03");
     SCOPED_TRACE(picture(s.screen()));
 
     EXPECT_TRUE(shows_error_notice(s));
@@ -166,9 +167,9 @@ TEST_P(MonthlyLogExtractionFailure, EndsInTheNotice) {
     EXPECT_EQ(s.text(15, 27, 60), "Name TOLLOG03.LOG on present drive");
     s.close_files();
     if (c.expected) {
-        EXPECT_EQ(read_file("TOLLOG03.LOG"), *c.expected);
+        EXPECT_EQ(directory.read_file("TOLLOG03.LOG"), *c.expected);
     } else {
-        EXPECT_FALSE(fs::exists("TOLLOG03.LOG"));
+        EXPECT_FALSE(directory.exists("TOLLOG03.LOG"));
     }
 }
 
@@ -190,12 +191,12 @@ TEST(MonthlyLogExtractionFailures, FullDiskShowsTheNotice) {
     for (int i = 0; i < 20000; ++i) large += crlf_lines({"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:01:02:03"});
     for (const std::string& call_log : {crlf_lines({"3/02/87 a", "D A 00:00:01:00"}), large}) {
         SCOPED_TRACE(call_log.size());
-        TemporaryDirectory directory;
-        write_file("TOLLOG.TIM", call_log);
-        fs::create_symlink("/dev/full", "TOLLOG03.LOG");
+        ScratchDirectory directory;
+        directory.write_file("TOLLOG.TIM", call_log);
+        fs::create_symlink("/dev/full", directory.path() / "TOLLOG03.LOG");
 
         MenuSession s;
-        run_extraction(s, call_log, "03");
+        run_extraction(directory, s, call_log, "03");
         EXPECT_TRUE(shows_error_notice(s));
         EXPECT_FALSE(shows_success_prompt(s));
     }
@@ -204,17 +205,17 @@ TEST(MonthlyLogExtractionFailures, FullDiskShowsTheNotice) {
 // A "/" in the month text would put the monthly log elsewhere: the name is
 // refused before anything is created.
 TEST(MonthlyLogExtractionFailures, SlashInTheMonthTextIsABadFileName) {
-    TemporaryDirectory directory;
+    ScratchDirectory directory;
     const std::string call_log = crlf_lines({"3/02/87 a", "D A 00:00:01:00"});
-    write_file("TOLLOG.TIM", call_log);
-    fs::create_directory("TOLLOG3");
+    directory.write_file("TOLLOG.TIM", call_log);
+    fs::create_directory(directory.path() / "TOLLOG3");
 
     MenuSession s;
-    run_extraction(s, call_log, "3/x");
+    run_extraction(directory, s, call_log, "3/x");
     EXPECT_TRUE(shows_error_notice(s));
     EXPECT_FALSE(shows_success_prompt(s));
-    EXPECT_EQ(files_here(), (std::set<std::string>{"TOLLOG.TIM", "TOLLOG3"}));
-    EXPECT_TRUE(fs::is_empty("TOLLOG3"));
+    EXPECT_EQ(directory.listing(), listing_of({"TOLLOG.TIM", "TOLLOG3"}));
+    EXPECT_TRUE(fs::is_empty(directory.path() / "TOLLOG3"));
 }
 
 }  // namespace

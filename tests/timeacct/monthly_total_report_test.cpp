@@ -9,7 +9,7 @@
 #include "support/menu_session.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
-#include "support/temporary_directory.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace tollog::testing {
 namespace {
@@ -44,17 +44,17 @@ bool shows_success_prompt(const MenuSession& s) { return shows_key_wait_prompt(s
 // temporary current directory first and must be unchanged afterwards.
 struct ReportRun {
     explicit ReportRun(std::optional<std::string> call_log, std::string_view typed) {
-        if (call_log) write_file("TOLLOG.TIM", *call_log);
+        if (call_log) directory.write_file("TOLLOG.TIM", *call_log);
         session.keys().type(key::f(1));
         session.keys().type_each(typed);
         session.keys().type(key::enter);
         session.run();
         if (call_log) {
-            EXPECT_EQ(read_file("TOLLOG.TIM"), *call_log);
+            EXPECT_EQ(directory.read_file("TOLLOG.TIM"), *call_log);
         }
     }
 
-    TemporaryDirectory directory;
+    ScratchDirectory directory;
     MenuSession session;
 };
 
@@ -163,8 +163,8 @@ TEST(MonthlyTotalReportScreen, RedoFromStartThenTheAcceptedMonth) {
 }
 
 TEST(MonthlyTotalReportScreen, AKeyAtThePromptReturnsToTheMenu) {
-    TemporaryDirectory directory;
-    write_file("TOLLOG.TIM", crlf_lines({"3/07/87 x", "D X 00:00:01:02"}));
+    ScratchDirectory directory;
+    directory.write_file("TOLLOG.TIM", crlf_lines({"3/07/87 x", "D X 00:00:01:02"}));
     MenuSession s;
     s.keys().type(key::f(1));
     s.keys().type_each("3\rx");
