@@ -25,7 +25,7 @@ float menu_pass(Console& con, timeacct::FileTable& files, const Operations& ops,
     const BoxValues box{3, 3, 15, 22, 72, 15, 7, 2};
     screenkit::paint_framed_box(con, box);
 
-    MenuValues menu{&items, box.top_row + 7, box.left_column + 7, 15, 6, 15, 1, 4, 4, 0, 2, 0};
+    MenuValues menu{items, box.top_row + 7, box.left_column + 7, 15, 6, 15, 1, 4, 4, 0, 2, 0};
 
     con.set_colours(15, 2);
     con.move_cursor(box.top_row + 3, box.left_column + 16);
