@@ -135,6 +135,8 @@ TEST(FramedBox, ShadowModes) {
         "23456␀89ABCDEF",
         "..............",
     });
+    const std::string no_shadow = lines({"pppppppppppppp", "ppppbbbbbppppp", "ppppbbbbbppppp",
+                                         "ppppbbbbbppppp", "pppppppppppppp", "pppppppppppppp"});
     const std::vector<ShadowCase> cases = {
         {2,
          lines({"..............", "....┌───┐.....", "ab␀d│   │jklmn", "opqr└───┘x z01", "23456 89ABCDEF",
@@ -148,14 +150,8 @@ TEST(FramedBox, ShadowModes) {
          lines({"pppppppppppppp", "ppppbbbbbppppp", "ppssbbbbbppppp", "ppssbbbbbppppp", "ppsssssspppppp",
                 "pppppppppppppp"}),
          attribute_of(8, 0), 7},
-        {0, untouched,
-         lines({"pppppppppppppp", "ppppbbbbbppppp", "ppppbbbbbppppp", "ppppbbbbbppppp", "pppppppppppppp",
-                "pppppppppppppp"}),
-         attribute_of(15, 1), 6},
-        {3, untouched,
-         lines({"pppppppppppppp", "ppppbbbbbppppp", "ppppbbbbbppppp", "ppppbbbbbppppp", "pppppppppppppp",
-                "pppppppppppppp"}),
-         attribute_of(15, 1), 6},
+        {0, untouched, no_shadow, attribute_of(15, 1), 6},
+        {3, untouched, no_shadow, attribute_of(15, 1), 6},
     };
     for (const ShadowCase& c : cases) {
         SCOPED_TRACE("shadow mode " + ::testing::PrintToString(c.mode));
