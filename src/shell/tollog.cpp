@@ -54,18 +54,13 @@ int main_menu_loop(Console& con, timeacct::FileTable& files, const Operations& o
     timeacct::NodeTexts node_codes{};
 
     // The failure trap: armed before anything is painted, and for the whole
-    // run. Whatever fails ends the running work; the notice is shown, the
-    // files the failed work left open are closed, and the menu starts again
-    // from the top. The recovery runs inside the trap too, so that a file
-    // whose closing fails is one more failure, not the end of the program.
-    bool failed = false;
+    // run. Whatever fails ends the running work, shows the notice, closes
+    // the files the failed work left open, and the menu starts again from
+    // the top. Ending the program (terminal::ProgramExit) is no failure and
+    // passes, also out of the notice's key wait.
     for (;;) {
+        bool failed = false;
         try {
-            if (failed) {
-                failed = false;
-                screenkit::error_notice(con);
-                files.close_all();
-            }
             if (menu_pass(con, files, ops, items, city_names, node_codes) == 4) {
                 files.close_all();
                 return 0;
@@ -74,6 +69,10 @@ int main_menu_loop(Console& con, timeacct::FileTable& files, const Operations& o
             failed = true;
         } catch (const std::bad_alloc&) {
             failed = true;
+        }
+        if (failed) {
+            screenkit::error_notice(con);
+            files.close_all_quietly();
         }
     }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screenkit/failure.hpp"
+#include "support/failure_of.hpp"
 #include "support/screen_picture.hpp"
 #include "support/screen_text.hpp"
 #include "support/test_console.hpp"
@@ -200,14 +200,8 @@ TEST(FramedBox, BoxesAtTheEdgesOfTheScreen) {
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestConsole t;
-        bool failed = false;
-        try {
-            paint_framed_box(t.con, c.box);
-        } catch (const Failure& failure) {
-            failed = true;
-            EXPECT_EQ(failure.code(), FailureCode::IllegalFunctionCall);
-        }
-        EXPECT_EQ(failed, c.fails);
+        EXPECT_EQ(failure_of([&] { paint_framed_box(t.con, c.box); }),
+                  c.fails ? std::optional(FailureCode::IllegalFunctionCall) : std::nullopt);
     }
 }
 

@@ -6,11 +6,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "screenkit/failure.hpp"
+#include "support/failure_of.hpp"
 #include "support/screen_text.hpp"
 #include "support/test_console.hpp"
 
@@ -18,15 +17,6 @@ namespace tollog::testing {
 namespace {
 
 using screenkit::Console;
-
-std::optional<FailureCode> failure_of(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const Failure& failure) {
-        return failure.code();
-    }
-    return std::nullopt;
-}
 
 struct MoveCase {
     float row, column;

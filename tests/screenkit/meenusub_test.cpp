@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screenkit/failure.hpp"
+#include "support/failure_of.hpp"
 #include "support/screen_picture.hpp"
 #include "support/screen_text.hpp"
 #include "support/test_console.hpp"
@@ -276,12 +276,7 @@ TEST(BarMenu, PositionsOffTheScreenFail) {
         menu.first_row = c.first_row;
         menu.item_count = c.item_count;
         menu.help_off = 1;
-        try {
-            screenkit::bar_menu(t.con, menu);
-            ADD_FAILURE() << "no failure";
-        } catch (const Failure& failure) {
-            EXPECT_EQ(failure.code(), FailureCode::IllegalFunctionCall);
-        }
+        EXPECT_EQ(failure_of([&] { screenkit::bar_menu(t.con, menu); }), FailureCode::IllegalFunctionCall);
         EXPECT_EQ(menu.choice, 0);
     }
 }

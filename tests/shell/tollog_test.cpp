@@ -11,6 +11,7 @@
 #include "screenkit/failure.hpp"
 #include "support/screen_picture.hpp"
 #include "support/screen_text.hpp"
+#include "support/scratch_directory.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "terminal/program_exit.hpp"
 #include "timeacct/file_table.hpp"
@@ -347,6 +348,35 @@ TEST(MainMenuLoop, RecoversFromEveryFailure) {
         EXPECT_EQ(shell.keys.seen, c.seen);
         EXPECT_EQ(drawing(shell.con.frame()), kMainMenu);
     }
+}
+
+// A report that fails half-way through its call log, with the log open on
+// channel 1 and a monthly log open on channel 2 that has one line in it.
+// The recovery closes both, so that trying again can open them again.
+TEST(MainMenuLoop, RecoveryClosesTheFilesTheFailedWorkLeftOpen) {
+    ScratchDirectory dir;
+    dir.write_file("TOLLOG.TIM", "3/07/87 21:14 Dial CAPAL\r\n");
+    Shell shell({key::f(1), "x", key::f(1), "x", key::f(2), key::f(4)});
+    int failing_reads = 0;
+    shell.ops.monthly_total_report = [&](Console&, FileTable& files) {
+        files.open_for_reading("TOLLOG.TIM", timeacct::kReadChannel);
+        files.open_for_writing("TOLLOG3.LOG", timeacct::kWriteChannel);
+        files.write_line(timeacct::kWriteChannel, files.read_line(timeacct::kReadChannel));
+        ++failing_reads;
+        files.read_line(timeacct::kReadChannel);  // past the end
+        ADD_FAILURE() << "reading past the end did not fail";
+    };
+    std::vector<bool> open_at_next_operation;
+    shell.ops.monthly_log_extraction = [&](Console&, FileTable& files) {
+        open_at_next_operation = {files.is_open(timeacct::kReadChannel), files.is_open(timeacct::kWriteChannel)};
+    };
+    EXPECT_EQ(shell.run(), 0);
+    EXPECT_EQ(failing_reads, 2) << "the second try opened both files again";
+    EXPECT_EQ(shell.keys.seen,
+              (std::vector<Shown>{Shown::MainMenu, Shown::Notice, Shown::MainMenu, Shown::Notice, Shown::MainMenu,
+                                  Shown::MainMenu}));
+    EXPECT_EQ(open_at_next_operation, (std::vector<bool>{false, false}));
+    EXPECT_EQ(dir.read_file("TOLLOG3.LOG"), "3/07/87 21:14 Dial CAPAL\r\n") << "lines written before stay";
 }
 
 struct ExitCase {
