@@ -10,6 +10,7 @@
 #include "terminal/handover_bytes.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/small_window_note.hpp"
+#include "terminal/termination_check.hpp"
 
 namespace tollog::terminal {
 namespace {
@@ -90,19 +91,15 @@ void Terminal::measure() {
     signals_->set_handover(handover);
 }
 
-void Terminal::end_if_signalled() const {
-    if (const int signal = SignalWatch::termination()) throw ProgramExit(128 + signal);
-}
-
 void Terminal::changed(const Frame& frame) {
     if (!taken_over_) take_over();
-    end_if_signalled();
+    end_if_terminated();
     if (throttle_.due()) paint(frame);
 }
 
 void Terminal::flush(const Frame& frame) {
     if (!taken_over_) take_over();
-    end_if_signalled();
+    end_if_terminated();
     paint(frame);
 }
 
@@ -130,7 +127,7 @@ void Terminal::send(std::string_view bytes) {
 }
 
 std::string Terminal::poll() {
-    end_if_signalled();
+    end_if_terminated();
     if (!decoder_.has_key()) {
         read_keys();
         decoder_.tick(steady_millis());
@@ -155,7 +152,7 @@ void Terminal::read_keys() {
 
 void Terminal::wait() {
     if (decoder_.has_key()) return;
-    end_if_signalled();
+    end_if_terminated();
     if (input_closed_) input_ended();
     int timeout = -1;
     if (const auto deadline = decoder_.deadline())
@@ -163,7 +160,7 @@ void Terminal::wait() {
     pollfd watched[2] = {{input_fd_, POLLIN, 0}, {signals_ ? signals_->wake_fd() : -1, POLLIN, 0}};
     ::poll(watched, 2, timeout);
     if (signals_ && (watched[1].revents & POLLIN)) signals_->drain();
-    end_if_signalled();
+    end_if_terminated();
 }
 
 void Terminal::input_ended() const {

@@ -55,7 +55,6 @@ public:
 private:
     void take_over();
     void measure();
-    void end_if_signalled() const;
     void paint(const Frame& frame);
     void read_keys();
     void send(std::string_view bytes);
