@@ -72,7 +72,7 @@ std::vector<std::string> codes_near(const NodeTexts& codes) {
         for (std::size_t n = 0; n < code.size(); ++n) near.push_back(code.substr(0, n));
         near.push_back(code + "X");
         near.push_back(code + '\0');
-        near.push_back(std::string(1, '\0') + code.substr(1));
+        if (!code.empty()) near.push_back(std::string(1, '\0') + code.substr(1));
         for (std::size_t i = 0; i < code.size(); ++i) {
             std::string other = code;
             other[i] = static_cast<char>(other[i] ^ 0x20);

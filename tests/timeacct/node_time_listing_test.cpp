@@ -175,7 +175,7 @@ TEST(NodeTimeListing, AsksForTheMonthInABoxOverTheMainMenu) {
     EXPECT_EQ(attribute(screen, 14, 15), attribute_of(15, 4));
     EXPECT_EQ(attribute(screen, 13, 6), attribute_of(15, 6));
     // Around the box the main menu still shows: its title is on row 6.
-    EXPECT_EQ(cells(screen, 6, 19, 42), "Wirestride Time Recorder");
+    EXPECT_EQ(cells(screen, 6, 31, 54), "Wirestride Time Recorder");
 }
 
 struct TotalsCase {
