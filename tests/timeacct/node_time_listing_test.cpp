@@ -8,7 +8,7 @@
 #include "screenkit/console.hpp"
 #include "screenkit/failure.hpp"
 #include "shell/tollog.hpp"
-#include "support/scratch_directory.hpp"
+#include "support/temporary_directory.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "timeacct/file_table.hpp"
@@ -102,6 +102,13 @@ std::string inside_of_listing(const Frame& frame) {
     return text;
 }
 
+// Each line followed by CR LF, as a monthly log holds them.
+void write_lines(const std::string& name, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    write_file(name, bytes);
+}
+
 std::string lines_of(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -132,7 +139,7 @@ const std::string kZeroListing = lines_of({
 });
 
 TEST(NodeTimeListing, DrawsThreeBlocksInsideTheBoxWithThePromptOnItsBottomLine) {
-    ScratchDirectory dir;
+    TemporaryDirectory dir;
     write_file("TOLLOG03.LOG", "");
     const PromptRecorder run = run_program(listing_keys("03") + kQuit);
     ASSERT_EQ(run.listings.size(), 1u);
@@ -158,7 +165,7 @@ TEST(NodeTimeListing, DrawsThreeBlocksInsideTheBoxWithThePromptOnItsBottomLine) 
 }
 
 TEST(NodeTimeListing, AsksForTheMonthInABoxOverTheMainMenu) {
-    ScratchDirectory dir;
+    TemporaryDirectory dir;
     write_file("TOLLOG03.LOG", "");
     const PromptRecorder run = run_program(listing_keys("03") + kQuit);
     ASSERT_FALSE(run.month_questions.empty());
@@ -210,7 +217,7 @@ TEST(NodeTimeListing, AddsUpEachNodesHoursAndMinutesAndPassesOverOtherLines) {
         {"date lines only", {"3/02/87 19:40 Dial CAPAL", "3/07/87 21:14 Dial CAPAL"}, {}},
     };
     for (const TotalsCase& c : cases) {
-        ScratchDirectory dir;
+        TemporaryDirectory dir;
         write_lines("TOLLOG03.LOG", c.monthly_log);
         const PromptRecorder run = run_program(listing_keys("03") + kQuit);
         ASSERT_EQ(run.listings.size(), 1u) << c.what;
@@ -225,7 +232,7 @@ TEST(NodeTimeListing, AddsUpEachNodesHoursAndMinutesAndPassesOverOtherLines) {
 }
 
 TEST(NodeTimeListing, OpensTheMonthlyLogOfTheMonthTextAsTyped) {
-    ScratchDirectory dir;
+    TemporaryDirectory dir;
     write_lines("TOLLOG03.LOG", {"D CAPAL 00:00:01:00"});
     write_lines("TOLLOG3.LOG", {"D CAPAL 00:00:02:00"});
     write_lines("TOLLOG.LOG", {"D CAPAL 00:00:03:00"});
@@ -238,7 +245,7 @@ TEST(NodeTimeListing, OpensTheMonthlyLogOfTheMonthTextAsTyped) {
 }
 
 TEST(NodeTimeListing, EveryListingOfARunShowsTheWholeTable) {
-    ScratchDirectory dir;
+    TemporaryDirectory dir;
     write_file("TOLLOG03.LOG", "");
     const PromptRecorder run =
         run_program(listing_keys("03") + listing_keys("03") + listing_keys("03") + kQuit);
@@ -248,7 +255,7 @@ TEST(NodeTimeListing, EveryListingOfARunShowsTheWholeTable) {
 }
 
 TEST(NodeTimeListing, AMissingMonthlyLogLeavesTheZeroListingUnderTheNotice) {
-    ScratchDirectory dir;
+    TemporaryDirectory dir;
     write_lines("TOLLOG03.LOG", {"D CAPAL 00:00:10:00"});
     // "3" names TOLLOG3.LOG, which was never extracted; the key after it
     // answers the notice.
@@ -266,7 +273,7 @@ TEST(NodeTimeListing, AMissingMonthlyLogLeavesTheZeroListingUnderTheNotice) {
 }
 
 TEST(NodeTimeListing, AMonthTextWithASlashNamesNoFile) {
-    ScratchDirectory dir;
+    TemporaryDirectory dir;
     // A naive open of "TOLLOG/../X.LOG" would read X.LOG through the
     // directory TOLLOG.
     std::filesystem::create_directory("TOLLOG");
