@@ -11,6 +11,7 @@ enum class FailureCode : int {
     OutOfMemory = 7,
     BadFileName = 52,
     FileNotFound = 53,
+    BadFileMode = 54,
     FileAlreadyOpen = 55,
     DeviceIoError = 57,
     DiskFull = 61,

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "screenkit/console.hpp"
@@ -16,6 +17,9 @@ int main() {
         tollog::timeacct::FileTable files;
         try {
             status = tollog::shell::main_menu_loop(console, files, tollog::shell::standard_operations());
+            // The screen is left as last painted: what the throttle held back
+            // goes out before the terminal is given back.
+            console.flush();
         } catch (const tollog::terminal::ProgramExit& exit) {
             status = exit.status();
             message = exit.message();

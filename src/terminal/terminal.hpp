@@ -1,13 +1,32 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "terminal/capabilities.hpp"
+#include "terminal/key_decoder.hpp"
 #include "terminal/key_source.hpp"
+#include "terminal/paint_throttle.hpp"
+#include "terminal/painter.hpp"
+#include "terminal/raw_mode.hpp"
 #include "terminal/screen_sink.hpp"
 
 namespace tollog::terminal {
 
 // The stand-in for the PC screen and keyboard on a Linux terminal (or, when
 // standard input is not a terminal, keys read from it). Takes the terminal
-// over at the first paint and gives it back on destruction.
+// over at the first paint and gives it back on destruction: modes, cursor
+// visible with its shape reset, colours reset, autowrap on, and the cursor
+// below the picture, which stays on the screen.
+//
+// Keys from a pipe: the bytes are decoded as from a keyboard, terminal
+// modes are left alone, and the picture still goes to the output. Every
+// byte of a pipe is meant for the program, so discard_typed() keeps them.
+// The end of the input ends the program (ProgramExit status 1) when it
+// waits for a key; a terminal that goes away ends it with status 129, as a
+// hangup does.
 class Terminal : public ScreenSink, public KeySource {
 public:
     Terminal(int input_fd, int output_fd);
@@ -24,8 +43,26 @@ public:
     void discard_typed() override;
 
 private:
+    void take_over();
+    void paint(const Frame& frame);
+    void read_keys();
+    void send(std::string_view bytes);
+    [[noreturn]] void input_ended() const;
+
     int input_fd_;
     int output_fd_;
+    Capabilities capabilities_;
+    Painter painter_;
+    std::unique_ptr<RawMode> raw_mode_;  // null until the takeover
+    bool taken_over_ = false;
+    Viewport viewport_;
+    std::unique_ptr<Frame> shown_;  // what the terminal shows; null: unknown
+    bool bell_due_ = false;
+    PaintThrottle throttle_;
+    KeyDecoder decoder_;
+    bool input_closed_ = false;
+    bool input_is_terminal_ = false;
+    std::string restore_;  // the bytes that give the terminal back
 };
 
 }  // namespace tollog::terminal

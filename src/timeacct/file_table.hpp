@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ inline constexpr int kWriteChannel = 2;
 // file being read, 2 for the file being written. Every failure (a missing
 // file, reading past the end, opening an open channel, a full disk) is
 // thrown as Failure where it arises.
+//
+// File names are used in the current directory only: a name holding "/"
+// or a NUL fails (BadFileName) before anything is opened or created.
 class FileTable {
 public:
     FileTable();
@@ -33,13 +37,20 @@ public:
     void write_line(int channel, std::string_view text);
     // Nothing happens when the channel is not open. A file being written is
     // written out completely; a write error surfaces here at the latest.
+    // The channel is closed even when that fails.
     void close(int channel);
+    // Closes every channel, writing out what it can, then raises the first
+    // failure met, if any.
     void close_all();
+    // Closes every channel, writing out what it can, and raises nothing: for
+    // the failure trap, which has already shown the notice for the failure
+    // that left the files open.
+    void close_all_quietly() noexcept;
     bool is_open(int channel) const noexcept;
 
 private:
     struct Channels;
-    Channels* channels_;
+    std::unique_ptr<Channels> channels_;
 };
 
 }  // namespace tollog::timeacct

@@ -1,0 +1,171 @@
+#include "timeacct/line_reader.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "screenkit/failure.hpp"
+#include "timeacct/system_failure.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tollog::timeacct {
+
+namespace {
+
+// One bit per byte of the 64 bytes at p: set for CR, NUL and 26.
+std::uint64_t special_mask(const char* p) noexcept {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i sub = _mm_set1_epi8(26);
+    const __m128i nul = _mm_setzero_si128();
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, sub)), _mm_cmpeq_epi8(v, nul));
+        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hit))} << (16 * i);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) {
+        const char c = p[i];
+        if (c == '\r' || c == 26 || c == 0) mask |= std::uint64_t{1} << i;
+    }
+    return mask;
+#endif
+}
+
+}  // namespace
+
+LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size)
+    : fd_(std::move(fd)),
+      name_(std::move(name)),
+      initial_capacity_(std::max<std::size_t>(buffer_size, 1)),
+      buffer_(make_buffer(initial_capacity_)) {}
+
+// Every block lies whole inside the allocation, so a block may be loaded
+// even where the data ends part-way through it; the bytes past the data are
+// zero or old data and are never taken for a line.
+LineReader::Buffer LineReader::make_buffer(std::size_t capacity) {
+    const std::size_t rounded = (capacity + kBlock - 1) / kBlock * kBlock;
+    try {
+        return Buffer{std::unique_ptr<char[]>(new char[rounded]()), capacity};
+    } catch (const std::bad_alloc&) {
+        throw Failure(FailureCode::OutOfMemory, "no memory for a line");
+    }
+}
+
+std::size_t LineReader::find_special(std::size_t from) {
+    if (from >= end_) return end_;
+    std::size_t block = from / kBlock * kBlock;
+    std::uint64_t mask = block == cached_block_ ? cached_mask_ : special_mask(buffer_.bytes.get() + block);
+    cached_block_ = block;
+    cached_mask_ = mask;
+    mask &= ~std::uint64_t{0} << (from - block);
+    while (mask == 0) {
+        block += kBlock;
+        if (block >= end_) return end_;
+        mask = special_mask(buffer_.bytes.get() + block);
+        cached_block_ = block;
+        cached_mask_ = mask;
+    }
+    return std::min(block + static_cast<std::size_t>(std::countr_zero(mask)), end_);
+}
+
+std::string_view LineReader::read_line_in_place(std::size_t start) {
+    std::size_t write = start;
+    std::size_t read = start;
+    for (;;) {
+        const std::size_t found = find_special(read);
+        char* bytes = buffer_.bytes.get();
+        if (write != read) std::memmove(bytes + write, bytes + read, found - read);
+        write += found - read;
+        read = found;
+        if (read == end_) {
+            if (!refill_within_line(start, write)) {
+                read = end_;
+                break;
+            }
+            read = write;
+            continue;
+        }
+        const char c = bytes[read];
+        if (c == 0) {
+            ++read;
+            continue;
+        }
+        if (c == kEndOfFileByte) break;  // the 26 stays next: the file ends here
+        if (write > start && bytes[write - 1] == '\n') {
+            bytes[write++] = '\r';
+            ++read;
+            continue;
+        }
+        ++read;
+        lf_pending_ = true;
+        break;
+    }
+    pos_ = read;
+    line_in_buffer_ = true;
+    return {buffer_.bytes.get() + start, write - start};
+}
+
+bool LineReader::refill_keeping_line() {
+    if (physical_end_) return false;
+    if (line_in_buffer_) {
+        std::swap(buffer_, spare_);
+        if (!buffer_.bytes) buffer_ = make_buffer(initial_capacity_);
+        line_in_buffer_ = false;
+    }
+    pos_ = end_ = 0;
+    cached_block_ = SIZE_MAX;
+    if (read_more() == 0) {
+        physical_end_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
+    if (physical_end_) return false;
+    const std::size_t length = write - start;
+    if (length > buffer_.capacity / 2) {
+        Buffer bigger = make_buffer(buffer_.capacity * 2);
+        std::memcpy(bigger.bytes.get(), buffer_.bytes.get() + start, length);
+        buffer_ = std::move(bigger);
+    } else if (start > 0) {
+        std::memmove(buffer_.bytes.get(), buffer_.bytes.get() + start, length);
+    }
+    start = 0;
+    write = end_ = length;
+    pos_ = 0;
+    cached_block_ = SIZE_MAX;
+    if (read_more() == 0) {
+        physical_end_ = true;
+        return false;
+    }
+    return true;
+}
+
+std::size_t LineReader::read_more() {
+    for (;;) {
+        const ssize_t got = ::read(fd_.get(), buffer_.bytes.get() + end_, buffer_.capacity - end_);
+        if (got >= 0) {
+            end_ += static_cast<std::size_t>(got);
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) throw_system_failure(errno, "cannot read", name_);
+    }
+}
+
+void LineReader::throw_past_end() const { throw Failure(FailureCode::InputPastEnd, "input past end of " + name_); }
+
+}  // namespace tollog::timeacct

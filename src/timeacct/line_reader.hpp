@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "timeacct/file_descriptor.hpp"
+
+namespace tollog::timeacct {
+
+inline constexpr std::size_t kReadBufferSize = std::size_t{128} * 1024;
+
+// The lines of a file read front to back through a large buffer.
+//
+// A CR (13) ends a line; an LF (10) directly after it belongs to that line
+// end. An LF anywhere else is part of the line, and a CR whose last kept
+// character before it is such an LF is part of the line too. NUL bytes
+// are dropped as if absent. The physical end of the file or a byte 26
+// ends the last line and the file: nothing after a 26 is ever returned.
+//
+// A line is returned as a view into the buffer, valid until the next
+// read_line (at_end never moves it). Lines that span a refill or hold
+// NULs are put together in place, so the steady state allocates nothing;
+// the buffer grows only for a line longer than half of it.
+class LineReader {
+public:
+    explicit LineReader(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kReadBufferSize);
+
+    // True when no byte is left or the next byte is 26. Consumes nothing
+    // but the LF of a CR LF line end.
+    bool at_end() {
+        if (lf_pending_) {
+            if (pos_ == end_ && !refill_keeping_line()) return true;
+            if (buffer_.bytes[pos_] == '\n') ++pos_;
+            lf_pending_ = false;
+        }
+        if (pos_ == end_ && !refill_keeping_line()) return true;
+        return buffer_.bytes[pos_] == kEndOfFileByte;
+    }
+
+    // The next line without its line end. At end of file: Failure
+    // InputPastEnd.
+    std::string_view read_line() {
+        if (at_end()) throw_past_end();
+        const std::size_t start = pos_;
+        const std::size_t found = find_special(start);
+        const char* bytes = buffer_.bytes.get();
+        // The common line: no NUL, no 26, no refill, a CR not kept.
+        if (found < end_ && bytes[found] == '\r' && (found == start || bytes[found - 1] != '\n')) {
+            pos_ = found + 1;
+            lf_pending_ = true;
+            line_in_buffer_ = true;
+            return {bytes + start, found - start};
+        }
+        return read_line_in_place(start);
+    }
+
+private:
+    static constexpr char kEndOfFileByte = 26;
+    static constexpr std::size_t kBlock = 64;
+
+    struct Buffer {
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
+    };
+
+    // The index of the first CR, NUL or 26 at or after `from`, or end_.
+    std::size_t find_special(std::size_t from);
+    std::string_view read_line_in_place(std::size_t start);
+    // Starts the buffer afresh with new bytes, leaving the last line
+    // returned where it is. False at the physical end.
+    bool refill_keeping_line();
+    // Moves the line being put together, [start, write), to the front and
+    // reads more after it. False at the physical end.
+    bool refill_within_line(std::size_t& start, std::size_t& write);
+    // Reads what fits after end_; the count read, 0 at the physical end.
+    std::size_t read_more();
+    static Buffer make_buffer(std::size_t capacity);
+    [[noreturn]] void throw_past_end() const;
+
+    FileDescriptor fd_;
+    std::string name_;
+    std::size_t initial_capacity_;
+    Buffer buffer_;
+    Buffer spare_;  // holds the last line while at_end refills
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool lf_pending_ = false;
+    bool physical_end_ = false;
+    bool line_in_buffer_ = false;
+    // The CR, NUL and 26 bits of one 64-byte block of the buffer, so that
+    // the short lines within a block cost one scan of it.
+    std::size_t cached_block_ = SIZE_MAX;
+    std::uint64_t cached_mask_ = 0;
+};
+
+}  // namespace tollog::timeacct

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "timeacct/file_descriptor.hpp"
+
+namespace tollog::timeacct {
+
+inline constexpr std::size_t kWriteBufferSize = std::size_t{64} * 1024;
+
+// Lines written with CR LF through a buffer. Every write to the system is
+// checked, and so is the close: a full disk surfaces as a Failure no later
+// than finish(). After a failed write the writer keeps nothing buffered,
+// so the same failure is not raised twice.
+class LineWriter {
+public:
+    explicit LineWriter(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kWriteBufferSize);
+
+    void write_line(std::string_view text);
+    // Writes out what is buffered and closes the file; a Failure when any
+    // of it fails. The file is closed either way.
+    void finish();
+
+private:
+    void put(std::string_view bytes);
+    void flush();
+    void write_all(const char* bytes, std::size_t count);
+
+    FileDescriptor fd_;
+    std::string name_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace tollog::timeacct

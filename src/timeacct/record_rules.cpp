@@ -1,0 +1,89 @@
+#include "timeacct/record_rules.hpp"
+
+#include <charconv>
+
+namespace tollog::timeacct {
+
+namespace {
+
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Characters first..first+count-1 of a text counted from 0, fewer (or
+// none) where the text ends sooner.
+std::string_view characters(std::string_view text, std::size_t first, std::size_t count) noexcept {
+    if (first >= text.size()) return {};
+    return text.substr(first, count);
+}
+
+}  // namespace
+
+std::string match_text(std::string_view month_text) {
+    if (!month_text.empty() && month_text.front() == '0') return std::string(1, month_text.back());
+    return std::string(month_text);
+}
+
+bool is_date_line(std::string_view line, std::string_view match) {
+    if (!line.starts_with(match)) return false;
+    return match.empty() || line.size() == match.size() || !is_digit(line[match.size()]);
+}
+
+std::string_view day_text(std::string_view line, std::size_t match_length) {
+    return characters(line, match_length + 1, 2);
+}
+
+bool is_disconnect_line(std::string_view line) noexcept { return !line.empty() && line.front() == 'D'; }
+
+ElapsedTime elapsed_time(std::string_view disconnect_line) {
+    constexpr std::string_view kMarker = " 00:";
+    const std::size_t marker = disconnect_line.find(kMarker);
+    const std::string_view field = marker == std::string_view::npos
+                                       ? characters(disconnect_line, 3, 8)
+                                       : characters(disconnect_line, marker + kMarker.size(), 8);
+    const std::string_view last_two = field.size() > 2 ? field.substr(field.size() - 2) : field;
+    return ElapsedTime{text_value(characters(field, 0, 2)), text_value(characters(field, 3, 2)), text_value(last_two)};
+}
+
+float text_value(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t number = i;
+    std::size_t digits = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    }
+    if (digits == 0) return 0;
+    float value = 0;
+    // The span holds digits and at most one point, which the fixed format
+    // reads whole, rounded once to single precision.
+    std::from_chars(text.data() + number, text.data() + i, value, std::chars_format::fixed);
+    return (negative ? -value : value) + 0.0f;  // "-0" is plain 0
+}
+
+void add_to_totals(TimeTotals& totals, const ElapsedTime& record) {
+    totals.seconds = totals.seconds + record.seconds;
+    float minute_carry = 0;
+    if (totals.seconds > 59) {
+        totals.seconds = totals.seconds - 60;
+        minute_carry = 1;
+    }
+    totals.minutes = totals.minutes + record.minutes + minute_carry;
+    float hour_carry = 0;
+    if (totals.minutes > 59) {
+        totals.minutes = totals.minutes - 60;
+        hour_carry = 1;
+    }
+    totals.hours = totals.hours + record.hours + hour_carry;
+}
+
+std::string monthly_log_name(std::string_view month_text) {
+    std::string name = "TOLLOG";
+    name += month_text;
+    name += ".LOG";
+    return name;
+}
+
+}  // namespace tollog::timeacct

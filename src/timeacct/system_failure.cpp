@@ -1,0 +1,45 @@
+#include "timeacct/system_failure.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace tollog::timeacct {
+
+FailureCode failure_code_of(int error) noexcept {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return FailureCode::FileNotFound;
+        case ENAMETOOLONG:
+        case EINVAL:
+        case EILSEQ:
+            return FailureCode::BadFileName;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+        case ELOOP:
+            return FailureCode::PathFileAccessError;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return FailureCode::DiskFull;
+        case ENOMEM:
+            return FailureCode::OutOfMemory;
+        default:
+            return FailureCode::DeviceIoError;
+    }
+}
+
+void throw_system_failure(int error, std::string_view doing, std::string_view name) {
+    std::string what(doing);
+    what += " ";
+    what += name;
+    what += ": ";
+    what += std::strerror(error);
+    throw Failure(failure_code_of(error), what);
+}
+
+}  // namespace tollog::timeacct

@@ -1,0 +1,164 @@
+#include "timeacct/line_reader.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/failure_of.hpp"
+#include "support/scratch_directory.hpp"
+
+namespace tollog::timeacct {
+namespace {
+
+using namespace std::string_literals;
+using testing::failure_of;
+using testing::ScratchDirectory;
+using Lines = std::vector<std::string>;
+
+LineReader reader_of(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size) {
+    dir.write_file("f", bytes);
+    return LineReader(FileDescriptor(::open("f", O_RDONLY | O_CLOEXEC)), "f", buffer_size);
+}
+
+// Every line until the end, each copied only after the end-of-file test
+// that follows it, which must leave the line in place.
+Lines read_all(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size) {
+    LineReader reader = reader_of(dir, bytes, buffer_size);
+    Lines lines;
+    while (!reader.at_end()) {
+        const std::string_view line = reader.read_line();
+        const bool end = reader.at_end();
+        lines.emplace_back(line);
+        if (end) break;
+    }
+    return lines;
+}
+
+// The rules read one byte at a time, as plainly as they can be written.
+Lines plain_reading(std::string_view bytes) {
+    Lines lines;
+    std::size_t i = 0;
+    auto at_end = [&] { return i == bytes.size() || bytes[i] == 26; };
+    while (!at_end()) {
+        std::string line;
+        while (!at_end()) {
+            const char c = bytes[i++];
+            if (c == 0) continue;
+            if (c == '\r' && (line.empty() || line.back() != '\n')) {
+                if (i < bytes.size() && bytes[i] == '\n') ++i;
+                break;
+            }
+            line += c;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
+        {"CR alone", "ab\rcd\r", {"ab", "cd"}},
+        {"LF alone reads as one line", "ab\ncd\n", {"ab\ncd\n"}},
+        {"LF CR stays in the line", "ab\n\rcd\r\nef\r\n", {"ab\n\rcd", "ef"}},
+        {"LF CR twice", "\n\r\n\rx\r", {"\n\r\n\rx"}},
+        {"LF before a line end", "ab\n\n\r\r\n", {"ab\n\n\r"}},
+        {"no final line end", "ab\r\ncd", {"ab", "cd"}},
+        {"NUL dropped", "a\0b\0\r\n\0"s, {"ab", ""}},
+        {"NUL between LF and CR", "a\n\0\rb\r"s, {"a\n\rb"}},
+        {"NUL between CR and LF", "a\r\0\nb\r"s, {"a", "\nb"}},
+        {"26 in the middle", "ab\r\ncd\x1a" "ef\r\ngh\r\n", {"ab", "cd"}},
+        {"26 at a line start", "ab\r\n\x1a\r\ncd", {"ab"}},
+        {"26 after a CR", "ab\r\x1a\n", {"ab"}},
+        {"26 first", "\x1a" "ab\r\n", {}},
+        {"empty lines", "\r\n\r\n\r\r", {"", "", "", ""}},
+        {"CR CR LF", "a\r\r\n", {"a", ""}},
+        {"LF after a CR LF", "a\r\n\nb", {"a", "\nb"}},
+        {"empty file", "", {}},
+        {"a NUL alone", "\0"s, {""}},
+    };
+    return table;
+}
+
+TEST(LineReader, ReadsTheLinesOfEachCase) {
+    ScratchDirectory dir;
+    for (const Case& c : cases()) {
+        EXPECT_EQ(read_all(dir, c.bytes, kReadBufferSize), c.lines) << c.what;
+        EXPECT_EQ(plain_reading(c.bytes), c.lines) << c.what << " (plain reading)";
+    }
+}
+
+// Buffer sizes from 1 byte up put a refill at every offset of each case.
+TEST(LineReader, GivesTheSameLinesWhereverTheBufferEnds) {
+    ScratchDirectory dir;
+    for (const Case& c : cases()) {
+        for (std::size_t size = 1; size <= c.bytes.size() + 1; ++size)
+            EXPECT_EQ(read_all(dir, c.bytes, size), c.lines) << c.what << ", buffer of " << size;
+    }
+}
+
+// Random files of the bytes that matter, long enough to cross the 64-byte
+// blocks of the scan, against the plain reading.
+TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
+    ScratchDirectory dir;
+    std::mt19937 random(20240501);
+    const std::string alphabet("ab\r\n\0\x1a", 6);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> rare(0, 40);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const std::size_t length = static_cast<std::size_t>(round) * 3;
+        for (std::size_t i = 0; i < length; ++i) {
+            char c = alphabet[pick(random)];
+            if (c == 26 && rare(random) != 0) c = 'x';  // keep most files long
+            bytes += c;
+        }
+        for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100}, kReadBufferSize})
+            ASSERT_EQ(read_all(dir, bytes, size), plain_reading(bytes)) << "round " << round << ", buffer of " << size;
+    }
+}
+
+TEST(LineReader, ReadsATenMegabyteLine) {
+    ScratchDirectory dir;
+    const std::string long_line(10'000'000, 'x');
+    const Lines lines = read_all(dir, "a\r\n" + long_line + "\r\nz", kReadBufferSize);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "a");
+    EXPECT_TRUE(lines[1] == long_line) << "a line of " << lines[1].size() << " bytes";
+    EXPECT_EQ(lines[2], "z");
+}
+
+TEST(LineReader, EndOfFileConsumesNothing) {
+    ScratchDirectory dir;
+    LineReader reader = reader_of(dir, "\0a\r\nb\x1a" "c"s, 4);
+    EXPECT_FALSE(reader.at_end()) << "a NUL is a byte";
+    EXPECT_FALSE(reader.at_end());
+    EXPECT_EQ(reader.read_line(), "a");
+    EXPECT_FALSE(reader.at_end());
+    EXPECT_EQ(reader.read_line(), "b");
+    EXPECT_TRUE(reader.at_end());
+    EXPECT_TRUE(reader.at_end());
+}
+
+TEST(LineReader, ReadingAtTheEndFails) {
+    ScratchDirectory dir;
+    const std::vector<std::pair<std::string, int>> files = {{"", 0}, {"a\r\n", 1}, {"a", 1}, {"a\r\n\x1a" "b\r\n", 1}};
+    for (const auto& [bytes, lines] : files) {
+        LineReader reader = reader_of(dir, bytes, 2);
+        for (int i = 0; i < lines; ++i) reader.read_line();
+        EXPECT_EQ(failure_of([&] { reader.read_line(); }), FailureCode::InputPastEnd) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(failure_of([&] { reader.read_line(); }), FailureCode::InputPastEnd) << "and again";
+    }
+}
+
+}  // namespace
+}  // namespace tollog::timeacct
