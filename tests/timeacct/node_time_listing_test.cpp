@@ -8,9 +8,13 @@
 #include "screenkit/console.hpp"
 #include "screenkit/failure.hpp"
 #include "shell/tollog.hpp"
-#include "support/temporary_directory.hpp"
+#include "support/call_log_text.hpp"
+#include "support/failure_of.hpp"
+#include "support/scratch_directory.hpp"
+#include "support/screen_picture.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
+#include "support/test_console.hpp"
 #include "timeacct/file_table.hpp"
 #include "timeacct/node_time_listing.hpp"
 
@@ -57,7 +61,7 @@ PromptRecorder run_program(const std::string& typed) {
     try {
         EXPECT_EQ(shell::main_menu_loop(con, files, shell::standard_operations()), 0);
     } catch (const ScriptExhausted&) {
-        ADD_FAILURE() << "the program still waits for a key:\n" << picture(con.frame());
+        ADD_FAILURE() << "the program still waits for a key:\n" << drawing(con.frame());
     }
     return sink;
 }
@@ -90,33 +94,11 @@ std::string time_text(const Frame& frame, int k) {
     return text;
 }
 
-// The inside of the listing box (rows 3..21, columns 2..77), one line per
-// row, trailing blanks cut.
-std::string inside_of_listing(const Frame& frame) {
-    std::string text;
-    for (int r = 3; r <= 21; ++r) {
-        std::string line = cells(frame, r, 2, 77);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        text += line + "\n";
-    }
-    return text;
-}
-
-// Each line followed by CR LF, as a monthly log holds them.
-void write_lines(const std::string& name, const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    write_file(name, bytes);
-}
-
-std::string lines_of(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
+// The inside of the listing box: rows 3..21, columns 2..77.
+std::string inside_of_listing(const Frame& frame) { return drawing(frame, 3, 2, 21, 77); }
 
 // The listing of a month without a single counted line.
-const std::string kZeroListing = lines_of({
+const std::string kZeroListing = lines({
     "",
     "                   Complete Listing Log (time on each node)...........",
     "",
@@ -139,14 +121,14 @@ const std::string kZeroListing = lines_of({
 });
 
 TEST(NodeTimeListing, DrawsThreeBlocksInsideTheBoxWithThePromptOnItsBottomLine) {
-    TemporaryDirectory dir;
-    write_file("TOLLOG03.LOG", "");
+    ScratchDirectory dir;
+    dir.write_file("TOLLOG03.LOG", "");
     const PromptRecorder run = run_program(listing_keys("03") + kQuit);
     ASSERT_EQ(run.listings.size(), 1u);
     ASSERT_TRUE(run.notices.empty());
     const Frame& screen = run.listings[0];
 
-    EXPECT_EQ(inside_of_listing(screen), kZeroListing) << picture(screen);
+    EXPECT_EQ(inside_of_listing(screen), kZeroListing) << drawing(screen);
     EXPECT_EQ(cells(screen, 4, 21, 71), kHeading);
     EXPECT_EQ(cells(screen, 9, 54, 67), "Salt Lake City");
     EXPECT_EQ(cells(screen, 9, 68, 73), "  0: 0");
@@ -165,8 +147,8 @@ TEST(NodeTimeListing, DrawsThreeBlocksInsideTheBoxWithThePromptOnItsBottomLine) 
 }
 
 TEST(NodeTimeListing, AsksForTheMonthInABoxOverTheMainMenu) {
-    TemporaryDirectory dir;
-    write_file("TOLLOG03.LOG", "");
+    ScratchDirectory dir;
+    dir.write_file("TOLLOG03.LOG", "");
     const PromptRecorder run = run_program(listing_keys("03") + kQuit);
     ASSERT_FALSE(run.month_questions.empty());
     // The last wait of the entry: "03" typed, Enter next.
@@ -187,38 +169,41 @@ TEST(NodeTimeListing, AsksForTheMonthInABoxOverTheMainMenu) {
 
 struct TotalsCase {
     const char* what;
-    std::vector<std::string> monthly_log;
+    std::string monthly_log;  // its bytes
     std::map<int, std::string> times;  // node: time text; every other node " 0: 0"
 };
 
 TEST(NodeTimeListing, AddsUpEachNodesHoursAndMinutesAndPassesOverOtherLines) {
     const TotalsCase cases[] = {
         {"seconds carried into a minute",
-         {"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:00:00:40 Disconnect", "3/03/87 19:40 Dial CAPAL",
-          "D CAPAL 00:00:00:30 Disconnect"},
+         crlf_lines({"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:00:00:40 Disconnect",
+                     "3/03/87 19:40 Dial CAPAL", "D CAPAL 00:00:00:30 Disconnect"}),
          {{20, " 0: 1"}}},
         {"minutes carried into an hour",
-         {"D GAATL 00:00:59:30 Disconnect", "D GAATL 00:00:00:45 Disconnect"},
+         crlf_lines({"D GAATL 00:00:59:30 Disconnect", "D GAATL 00:00:00:45 Disconnect"}),
          {{1, " 1: 0"}}},
         {"nodes added up apart",
-         {"D CAPAL 00:00:10:00", "D UTSLC 00:02:05:00", "D CAPAL 00:01:20:00", "D NCRTP 00:00:00:59",
-          "D DCWAS 00:00:03:00"},
+         crlf_lines({"D CAPAL 00:00:10:00", "D UTSLC 00:02:05:00", "D CAPAL 00:01:20:00",
+                     "D NCRTP 00:00:00:59", "D DCWAS 00:00:03:00"}),
          {{20, " 1: 30"}, {26, " 2: 5"}, {34, " 0: 3"}}},
-        {"hundreds of hours", {"D DCWAS 00:99:00:00", "D DCWAS 00:24:45:00"}, {{34, " 123: 45"}}},
+        {"hundreds of hours", crlf_lines({"D DCWAS 00:99:00:00", "D DCWAS 00:24:45:00"}),
+         {{34, " 123: 45"}}},
         {"the code is characters 3 to 7, whatever character 2 is",
-         {"DXCAPAL 00:00:05:00", "D-UTSLCZ 00:00:07:00", "DDGAATL 00:00:01:00"},
+         crlf_lines({"DXCAPAL 00:00:05:00", "D-UTSLCZ 00:00:07:00", "DDGAATL 00:00:01:00"}),
          {{20, " 0: 5"}, {26, " 0: 7"}, {1, " 0: 1"}}},
         {"lines that are no disconnect line or carry no node code",
-         {"d CAPAL 00:05:00:00", " D CAPAL 00:05:00:00", "", "CAPAL 00:05:00:00", "D capal 00:05:00:00",
-          "D CAPAl 00:05:00:00", "D XXXXX 00:05:00:00", "Dial CAPAL 00:05:00:00", "D CAPA", "D", "DD",
-          "D  CAPAL 00:05:00:00", "D CAPAL 00:00:01:00"},
+         crlf_lines({"d CAPAL 00:05:00:00", " D CAPAL 00:05:00:00", "", "CAPAL 00:05:00:00",
+                     "D capal 00:05:00:00", "D CAPAl 00:05:00:00", "D XXXXX 00:05:00:00",
+                     "Dial CAPAL 00:05:00:00", "D CAPA", "D", "DD", "D  CAPAL 00:05:00:00",
+                     "D CAPAL 00:00:01:00"}),
          {{20, " 0: 1"}}},
-        {"an empty monthly log", {}, {}},
-        {"date lines only", {"3/02/87 19:40 Dial CAPAL", "3/07/87 21:14 Dial CAPAL"}, {}},
+        {"an empty monthly log", "", {}},
+        {"no line end after the last line", "D CAPAL 00:00:04:00", {{20, " 0: 4"}}},
+        {"date lines only", crlf_lines({"3/02/87 19:40 Dial CAPAL", "3/07/87 21:14 Dial CAPAL"}), {}},
     };
     for (const TotalsCase& c : cases) {
-        TemporaryDirectory dir;
-        write_lines("TOLLOG03.LOG", c.monthly_log);
+        ScratchDirectory dir;
+        dir.write_file("TOLLOG03.LOG", c.monthly_log);
         const PromptRecorder run = run_program(listing_keys("03") + kQuit);
         ASSERT_EQ(run.listings.size(), 1u) << c.what;
         const Frame& screen = run.listings[0];
@@ -226,16 +211,16 @@ TEST(NodeTimeListing, AddsUpEachNodesHoursAndMinutesAndPassesOverOtherLines) {
             const auto it = c.times.find(k);
             EXPECT_EQ(time_text(screen, k), it == c.times.end() ? " 0: 0" : it->second)
                 << c.what << ", node " << k << "\n"
-                << picture(screen);
+                << drawing(screen);
         }
     }
 }
 
 TEST(NodeTimeListing, OpensTheMonthlyLogOfTheMonthTextAsTyped) {
-    TemporaryDirectory dir;
-    write_lines("TOLLOG03.LOG", {"D CAPAL 00:00:01:00"});
-    write_lines("TOLLOG3.LOG", {"D CAPAL 00:00:02:00"});
-    write_lines("TOLLOG.LOG", {"D CAPAL 00:00:03:00"});
+    ScratchDirectory dir;
+    dir.write_file("TOLLOG03.LOG", crlf_lines({"D CAPAL 00:00:01:00"}));
+    dir.write_file("TOLLOG3.LOG", crlf_lines({"D CAPAL 00:00:02:00"}));
+    dir.write_file("TOLLOG.LOG", crlf_lines({"D CAPAL 00:00:03:00"}));
     const PromptRecorder run =
         run_program(listing_keys("03") + listing_keys("3") + listing_keys("") + kQuit);
     ASSERT_EQ(run.listings.size(), 3u);
@@ -245,8 +230,8 @@ TEST(NodeTimeListing, OpensTheMonthlyLogOfTheMonthTextAsTyped) {
 }
 
 TEST(NodeTimeListing, EveryListingOfARunShowsTheWholeTable) {
-    TemporaryDirectory dir;
-    write_file("TOLLOG03.LOG", "");
+    ScratchDirectory dir;
+    dir.write_file("TOLLOG03.LOG", "");
     const PromptRecorder run =
         run_program(listing_keys("03") + listing_keys("03") + listing_keys("03") + kQuit);
     ASSERT_EQ(run.listings.size(), 3u);
@@ -255,8 +240,8 @@ TEST(NodeTimeListing, EveryListingOfARunShowsTheWholeTable) {
 }
 
 TEST(NodeTimeListing, AMissingMonthlyLogLeavesTheZeroListingUnderTheNotice) {
-    TemporaryDirectory dir;
-    write_lines("TOLLOG03.LOG", {"D CAPAL 00:00:10:00"});
+    ScratchDirectory dir;
+    dir.write_file("TOLLOG03.LOG", crlf_lines({"D CAPAL 00:00:10:00"}));
     // "3" names TOLLOG3.LOG, which was never extracted; the key after it
     // answers the notice.
     const PromptRecorder run = run_program(listing_keys("3") + listing_keys("03") + kQuit);
@@ -265,7 +250,7 @@ TEST(NodeTimeListing, AMissingMonthlyLogLeavesTheZeroListingUnderTheNotice) {
     // Below the notice (rows 3..9 and its shadow) the first drawing stands.
     const std::string zero_rows = kZeroListing.substr(kZeroListing.find("   Chicago"));
     const std::string inside = inside_of_listing(notice);
-    EXPECT_EQ(inside.substr(inside.find("   Chicago")), zero_rows) << picture(notice);
+    EXPECT_EQ(inside.substr(inside.find("   Chicago")), zero_rows) << drawing(notice);
     EXPECT_FALSE(prompt_on(notice, 22));
 
     ASSERT_EQ(run.listings.size(), 1u) << "the listing works again after the notice";
@@ -273,27 +258,21 @@ TEST(NodeTimeListing, AMissingMonthlyLogLeavesTheZeroListingUnderTheNotice) {
 }
 
 TEST(NodeTimeListing, AMonthTextWithASlashNamesNoFile) {
-    TemporaryDirectory dir;
+    ScratchDirectory dir;
     // A naive open of "TOLLOG/../X.LOG" would read X.LOG through the
     // directory TOLLOG.
     std::filesystem::create_directory("TOLLOG");
-    write_lines("X.LOG", {"D CAPAL 00:00:10:00"});
+    dir.write_file("X.LOG", crlf_lines({"D CAPAL 00:00:10:00"}));
 
-    NullSink sink;
-    ScriptedKeyboard keys;
-    keys.type_each("/../X\r");
-    screenkit::Console con(sink, keys);
+    TestConsole t;
+    t.keys.type_each("/../X\r");
     timeacct::FileTable files;
     timeacct::NodeTexts cities{};
     timeacct::NodeTexts codes{};
-    try {
-        timeacct::node_time_listing(con, files, cities, codes);
-        ADD_FAILURE() << "the listing read a file:\n" << picture(con.frame());
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.code(), FailureCode::BadFileName) << failure.what();
-    }
+    EXPECT_EQ(failure_of([&] { timeacct::node_time_listing(t.con, files, cities, codes); }),
+              FailureCode::BadFileName);
     EXPECT_FALSE(files.is_open(timeacct::kReadChannel));
-    EXPECT_EQ(time_text(con.frame(), 20), " 0: 0");
+    EXPECT_EQ(time_text(t.con.frame(), 20), " 0: 0") << "the first drawing";
 }
 
 }  // namespace
