@@ -8,6 +8,20 @@
 #include "terminal/terminal.hpp"
 #include "timeacct/file_table.hpp"
 
+namespace {
+
+// The screen is left as last painted: what the paint throttle held back
+// goes out before the terminal is given back (unless the terminal is gone
+// or a signal ends the program, which the flush reports by throwing).
+void show_last_picture(tollog::screenkit::Console& console) {
+    try {
+        console.flush();
+    } catch (const tollog::terminal::ProgramExit&) {
+    }
+}
+
+}  // namespace
+
 int main() {
     int status = 0;
     std::string message;
@@ -17,13 +31,11 @@ int main() {
         tollog::timeacct::FileTable files;
         try {
             status = tollog::shell::main_menu_loop(console, files, tollog::shell::standard_operations());
-            // The screen is left as last painted: what the throttle held back
-            // goes out before the terminal is given back.
-            console.flush();
         } catch (const tollog::terminal::ProgramExit& exit) {
             status = exit.status();
             message = exit.message();
         }
+        show_last_picture(console);
     }
     // The terminal is given back before anything goes to standard error.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
