@@ -63,9 +63,11 @@ fi
 # ---------------------------------------------------------------- build
 
 note "building the release binary in $build"
+mkdir -p "$build"
+build_log=$build/bench-build.log
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLOG_BENCH=ON -DTOLLOG_TESTS=OFF \
-  > "$build.log" 2>&1 || { cat "$build.log" >&2; die "configure failed"; }
-ninja -C "$build" tollog gen_calllog >> "$build.log" 2>&1 || { tail -30 "$build.log" >&2; die "build failed"; }
+  > "$build_log" 2>&1 || { cat "$build_log" >&2; die "configure failed"; }
+ninja -C "$build" tollog gen_calllog >> "$build_log" 2>&1 || { tail -30 "$build_log" >&2; die "build failed"; }
 tollog=$build/tollog
 gen=$build/bench/gen_calllog
 
@@ -448,10 +450,10 @@ if [ $micro = 1 ]; then
   echo
   for source in "$bench"/micro_*.cpp; do
     name=$(basename "$source" .cpp)
-    if ninja -C "$build" "bench/$name" >> "$build.log" 2>&1; then
+    if ninja -C "$build" "bench/$name" >> "$build_log" 2>&1; then
       "$build/bench/$name" --benchmark_min_time=0.2
     else
-      echo "$name: does not build yet (see $build.log)"
+      echo "$name: does not build (see $build_log)"
     fi
   done
 fi
