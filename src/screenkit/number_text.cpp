@@ -50,23 +50,33 @@ Decimal decimal_of(float magnitude) {
     return {digits, exponent10 - (n - 1)};
 }
 
-std::string plain_digits(long whole) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%ld", whole);
-    return buffer;
+// The sign character and the digits of a whole number below 10^7, written
+// from the back; short enough for the string's own storage, so no
+// allocation either.
+std::string sign_and_digits(char sign, unsigned long whole) {
+    char buffer[8];
+    char* p = buffer + sizeof buffer;
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    *--p = sign;
+    return std::string(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
 }
 
 }  // namespace
 
 std::string number_text(float value) {
-    std::string text(1, std::signbit(value) && value != 0.0f ? '-' : ' ');
+    const char sign = std::signbit(value) && value != 0.0f ? '-' : ' ';
     const float magnitude = std::fabs(value);
 
     // The common case: every figure the program shows is a whole number
-    // below 10^7, whose form is its plain digits.
+    // below 10^7, whose form is its plain digits. It runs after every
+    // record of a report, so it stays clear of printf.
     if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
-        return text + plain_digits(static_cast<long>(magnitude));
+        return sign_and_digits(sign, static_cast<unsigned long>(magnitude));
     }
+    std::string text(1, sign);
 
     if (!std::isfinite(magnitude)) return text + (std::isnan(magnitude) ? "NAN" : "INF");
 
