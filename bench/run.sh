@@ -332,10 +332,12 @@ note "goal 4: time per byte across sizes"
 scaling_row() { # label keys problem
   local -a ts=() tm=() tb=()
   local i
-  for ((i = 0; i < pairs; i++)); do
+  # Short runs are hit harder by a busy machine (a run that lands on a
+  # shared core takes half as long again), so they are repeated more.
+  for ((i = 0; i < 3 * pairs; i++)); do
     timed run_tollog "$tmp/small" "$2"; ts+=("$T")
-    timed run_tollog "$tmp/mid" "$2"; tm+=("$T")
-    timed run_tollog "$tmp/big" "$2"; tb+=("$T")
+    ((i % 3 == 2)) || { timed run_tollog "$tmp/mid" "$2"; tm+=("$T"); }
+    ((i % 3 != 0)) || { timed run_tollog "$tmp/big" "$2"; tb+=("$T"); }
   done
   local ns ns_m nb
   ns=$(calc %.3f "$(median "${ts[@]}") * 1000 / $(bytes "$tmp/small/TOLLOG.TIM")")
