@@ -47,6 +47,29 @@ void BM_ReadLineMonthlyLog(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLineMonthlyLog)->Unit(benchmark::kMillisecond);
 
+// The record scan's way through a call log: the next line that begins with
+// the month's digit, then the next that begins with "D", and so on; the
+// other lines are passed over unread.
+void BM_ReadLineStartingWith(benchmark::State& state) {
+    static const TemporaryLog log(LogOptions{LogKind::CallLog, 14, 64u << 20, 3});
+    std::filesystem::current_path(log.folder());
+    std::int64_t records = 0;
+    for (auto _ : state) {
+        FileTable files;
+        files.open_for_reading(log.name(), kReadChannel);
+        char next = '3';
+        while (const auto line = files.read_line_starting_with(kReadChannel, next)) {
+            benchmark::DoNotOptimize(line->size());
+            if (next == 'D') ++records;
+            next = next == '3' ? 'D' : '3';
+        }
+        files.close(kReadChannel);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.bytes()));
+    state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_ReadLineStartingWith)->Unit(benchmark::kMillisecond);
+
 // The line reader alone, by the size of its buffer (KiB): a buffer that
 // stays in the processor's cache is read into faster.
 void BM_LineReaderBufferSize(benchmark::State& state) {

@@ -86,16 +86,17 @@ void BM_ElapsedTime(benchmark::State& state) {
 }
 BENCHMARK(BM_ElapsedTime);
 
+// The elapsed times of the generated records, so that the carries come as
+// irregularly as in a real log.
 void BM_AddToTotals(benchmark::State& state) {
-    const ta::ElapsedTime record{1, 59, 45};
+    std::vector<ta::ElapsedTime> records;
+    for (std::string_view line : lines().disconnect) records.push_back(ta::elapsed_time(line));
     for (auto _ : state) {
         ta::TimeTotals totals;
-        for (int i = 0; i < 1000; ++i) {
-            ta::add_to_totals(totals, record);
-            benchmark::DoNotOptimize(totals);
-        }
+        for (const ta::ElapsedTime& record : records) ta::add_to_totals(totals, record);
+        benchmark::DoNotOptimize(totals);
     }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
 }
 BENCHMARK(BM_AddToTotals);
 
