@@ -10,41 +10,11 @@
 #include <utility>
 
 #include "screenkit/failure.hpp"
+#include "timeacct/byte_scan.hpp"
 #include "timeacct/system_failure.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tollog::timeacct {
-
-namespace {
-
-// One bit per byte of the 64 bytes at p: set for CR, NUL and 26.
-std::uint64_t special_mask(const char* p) noexcept {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i sub = _mm_set1_epi8(26);
-    const __m128i nul = _mm_setzero_si128();
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, sub)), _mm_cmpeq_epi8(v, nul));
-        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hit))} << (16 * i);
-    }
-    return mask;
-#else
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i) {
-        const char c = p[i];
-        if (c == '\r' || c == 26 || c == 0) mask |= std::uint64_t{1} << i;
-    }
-    return mask;
-#endif
-}
-
-}  // namespace
 
 LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size)
     : fd_(std::move(fd)),
@@ -56,7 +26,7 @@ LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_s
 // even where the data ends part-way through it; the bytes past the data are
 // zero or old data and are never taken for a line.
 LineReader::Buffer LineReader::make_buffer(std::size_t capacity) {
-    const std::size_t rounded = (capacity + kBlock - 1) / kBlock * kBlock;
+    const std::size_t rounded = (capacity + kScanBlock - 1) / kScanBlock * kScanBlock;
     try {
         return Buffer{std::unique_ptr<char[]>(new char[rounded]()), capacity};
     } catch (const std::bad_alloc&) {
@@ -66,13 +36,13 @@ LineReader::Buffer LineReader::make_buffer(std::size_t capacity) {
 
 std::size_t LineReader::find_special(std::size_t from) {
     if (from >= end_) return end_;
-    std::size_t block = from / kBlock * kBlock;
+    std::size_t block = from / kScanBlock * kScanBlock;
     std::uint64_t mask = block == cached_block_ ? cached_mask_ : special_mask(buffer_.bytes.get() + block);
     cached_block_ = block;
     cached_mask_ = mask;
     mask &= ~std::uint64_t{0} << (from - block);
     while (mask == 0) {
-        block += kBlock;
+        block += kScanBlock;
         if (block >= end_) return end_;
         mask = special_mask(buffer_.bytes.get() + block);
         cached_block_ = block;
@@ -118,6 +88,23 @@ std::string_view LineReader::read_line_in_place(std::size_t start) {
     return {buffer_.bytes.get() + start, write - start};
 }
 
+std::optional<std::string_view> LineReader::next_line_starting_with(std::string_view prefix) {
+    for (;;) {
+        if (at_end()) return std::nullopt;
+        if (!prefix.empty()) {
+            const SkipStop stop = skip_lines(buffer_.bytes.get(), pos_, end_, prefix.front());
+            pos_ = stop.pos;
+            lf_pending_ = stop.lf_pending;
+            if (at_end()) return std::nullopt;
+        }
+        const std::string_view line = read_line();
+        if (line.starts_with(prefix)) return line;
+    }
+}
+
+// Where every LF follows a CR and there is no NUL and no 26, every CR ends a
+// line and the line starts are the bytes after a CR (or after its LF), so
+// whole blocks of lines are judged by their first bytes at once.
 bool LineReader::refill_keeping_line() {
     if (physical_end_) return false;
     if (line_in_buffer_) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,9 +58,13 @@ public:
         return read_line_in_place(start);
     }
 
+    // The next line that begins with `prefix`, as read_line in a loop would
+    // find it; nothing when the file ends first. Lines whose first byte
+    // rules them out are passed over in bulk, without being read one by one.
+    std::optional<std::string_view> next_line_starting_with(std::string_view prefix);
+
 private:
     static constexpr char kEndOfFileByte = 26;
-    static constexpr std::size_t kBlock = 64;
 
     struct Buffer {
         std::unique_ptr<char[]> bytes;

@@ -1,6 +1,7 @@
 #include "timeacct/record_rules.hpp"
 
 #include <charconv>
+#include <cstdint>
 
 namespace tollog::timeacct {
 
@@ -49,17 +50,25 @@ float text_value(std::string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const std::size_t number = i;
-    std::size_t digits = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    std::uint64_t whole = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    std::size_t digits = i - number;
+    bool point = false;
     if (i < text.size() && text[i] == '.') {
-        ++i;
-        for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+        point = true;
+        const std::size_t fraction = ++i;
+        while (i < text.size() && is_digit(text[i])) ++i;
+        digits += i - fraction;
     }
     if (digits == 0) return 0;
     float value = 0;
-    // The span holds digits and at most one point, which the fixed format
-    // reads whole, rounded once to single precision.
-    std::from_chars(text.data() + number, text.data() + i, value, std::chars_format::fixed);
+    if (!point && digits <= 19) {
+        value = static_cast<float>(whole);  // exact, then rounded once
+    } else {
+        // Digits and at most one point, which the fixed format reads whole,
+        // rounded once to single precision.
+        std::from_chars(text.data() + number, text.data() + i, value, std::chars_format::fixed);
+    }
     return (negative ? -value : value) + 0.0f;  // "-0" is plain 0
 }
 
