@@ -46,6 +46,7 @@ template <BlockMasks (*masks_of)(const char*, char) noexcept>
     std::uint64_t carry_cr = 0;
     std::uint64_t carry_lf = 0;
     std::size_t last_start = from;
+    std::size_t found = SIZE_MAX;  // a line start with the wanted first byte, its end not yet seen
     for (;;) {
         const std::size_t left = end - block;
         if (left < kScanBlock) region &= (std::uint64_t{1} << left) - 1;
@@ -55,15 +56,26 @@ template <BlockMasks (*masks_of)(const char*, char) noexcept>
         const std::uint64_t after_cr = (cr << 1) | carry_cr;
         const std::uint64_t after_lf = (lf << 1) | carry_lf;
         const bool odd = masks.odd && (special_mask(bytes + block) & ~masks.cr & region) != 0;
-        if (odd || (lf & ~after_cr) != 0) return {last_start, false};
-        const std::uint64_t starts = (after_lf | (after_cr & ~lf) | known_start) & region;
-        const std::uint64_t candidates = starts & masks.first;
-        if (candidates != 0) return {block + static_cast<std::size_t>(std::countr_zero(candidates)), false};
-        if (starts != 0) last_start = block + kScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(starts));
+        if (odd || (lf & ~after_cr) != 0) return {found != SIZE_MAX ? found : last_start};
+        if (found != SIZE_MAX) {
+            if (cr != 0) return {found, false, block + static_cast<std::size_t>(std::countr_zero(cr))};
+        } else {
+            const std::uint64_t starts = (after_lf | (after_cr & ~lf) | known_start) & region;
+            const std::uint64_t candidates = starts & masks.first;
+            if (candidates != 0) {
+                const auto at = static_cast<unsigned>(std::countr_zero(candidates));
+                const std::uint64_t later_cr = cr & (~std::uint64_t{1} << at);
+                if (later_cr != 0) return {block + at, false, block + static_cast<std::size_t>(std::countr_zero(later_cr))};
+                found = block + at;
+            } else if (starts != 0) {
+                last_start = block + kScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(starts));
+            }
+        }
         if (left <= kScanBlock) {
+            if (found != SIZE_MAX) return {found};
             const std::uint64_t last_byte = std::uint64_t{1} << (left - 1);
             if ((cr & last_byte) != 0) return {end, true};
-            return {(lf & last_byte) != 0 ? end : last_start, false};
+            return {(lf & last_byte) != 0 ? end : last_start};
         }
         carry_cr = cr >> 63;
         carry_lf = lf >> 63;

@@ -15,10 +15,13 @@ inline constexpr std::size_t kScanBlock = 64;
 std::uint64_t special_mask(const char* p) noexcept;
 
 // Where a skip over lines stopped: the next line to read starts at `pos`,
-// after the LF of a line end still to come when `lf_pending`.
+// after the LF of a line end still to come when `lf_pending`. When that
+// line was found whole among plain bytes, `line_end` is the CR that ends
+// it; otherwise it is SIZE_MAX and the line is to be read by the rules.
 struct SkipStop {
     std::size_t pos;
-    bool lf_pending;
+    bool lf_pending = false;
+    std::size_t line_end = SIZE_MAX;
 };
 
 // From `from`, the start of a line in bytes[0, end), to the first line

@@ -93,6 +93,14 @@ std::optional<std::string_view> LineReader::next_line_starting_with(std::string_
         if (at_end()) return std::nullopt;
         if (!prefix.empty()) {
             const SkipStop stop = skip_lines(buffer_.bytes.get(), pos_, end_, prefix.front());
+            if (stop.line_end != SIZE_MAX) {
+                pos_ = stop.line_end + 1;
+                lf_pending_ = true;
+                line_in_buffer_ = true;
+                const std::string_view line(buffer_.bytes.get() + stop.pos, stop.line_end - stop.pos);
+                if (line.starts_with(prefix)) return line;
+                continue;
+            }
             pos_ = stop.pos;
             lf_pending_ = stop.lf_pending;
             if (at_end()) return std::nullopt;
