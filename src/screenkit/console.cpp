@@ -1,5 +1,6 @@
 #include "screenkit/console.hpp"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +29,16 @@ int checked(float value, int low, int high, const char* what) {
     return static_cast<int>(rounded);
 }
 
+// The low eight bits of a rounded code, as two's complement would give
+// them; taken on the float itself so that no value is out of range.
+unsigned char low_eight_bits(float code) {
+    const float rounded = std::nearbyint(code);
+    if (!std::isfinite(rounded)) illegal_function_call("character code");
+    float low = std::fmod(rounded, 256.0f);
+    if (low < 0) low += 256.0f;
+    return static_cast<unsigned char>(low);
+}
+
 bool is_control(unsigned char code) {
     switch (code) {
         case 7: case 9: case 10: case 11: case 12: case 13:
@@ -41,7 +52,12 @@ bool is_control(unsigned char code) {
 }  // namespace
 
 int round_argument(float value) {
-    return static_cast<int>(std::nearbyint(value));
+    const float rounded = std::nearbyint(value);
+    // Beyond the range of int (or NaN) the value is out of every range the
+    // layer checks, so saturating keeps the conversion defined.
+    if (!(rounded > static_cast<float>(INT_MIN))) return INT_MIN;
+    if (rounded >= -static_cast<float>(INT_MIN)) return INT_MAX;
+    return static_cast<int>(rounded);
 }
 
 Console::Console(terminal::ScreenSink& sink, terminal::KeySource& keys)
@@ -100,9 +116,10 @@ std::string Console::character_from_code(float code) const {
 std::string Console::character_run(float count, float code) const {
     const float rounded = std::nearbyint(count);
     if (!(rounded >= 0.0f)) illegal_function_call("character run count");
+    // A run that long cannot be held: the same as running out of memory,
+    // and it keeps an infinite count from reaching the conversion below.
     if (rounded > 1e9f) throw std::bad_alloc();
-    const int low_bits = round_argument(code) & 0xFF;
-    return std::string(static_cast<std::size_t>(rounded), static_cast<char>(low_bits));
+    return std::string(static_cast<std::size_t>(rounded), static_cast<char>(low_eight_bits(code)));
 }
 
 std::string Console::character_run(float count, std::string_view text) const {

@@ -7,7 +7,7 @@ namespace tollog::screenkit {
 namespace {
 
 const std::string& item_text(const MenuValues& menu, float k) {
-    const ItemTexts& texts = *menu.item_texts;
+    const std::span<const std::string> texts = menu.item_texts;
     const int index = round_argument(k);
     // The caller has to supply a text for every item; a count beyond the
     // list is refused rather than read past it.

@@ -1,21 +1,23 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "screenkit/console.hpp"
 
 namespace tollog::screenkit {
 
-// The caller's list of item texts: slot k holds item k's text, slot 0 is
-// not used. The main menu's list has slots 0 to 10.
+// The main menu's list of item texts, slots 0 to 10.
 using ItemTexts = std::array<std::string, 11>;
 
 // The twelve values of a bar menu, in the order the selector takes them.
 // The selector writes `choice` when it returns and raises a `row_step`
 // below 1 to 1; it changes nothing else.
 struct MenuValues {
-    ItemTexts* item_texts;
+    // Slot k holds item k's text, slot 0 is not used; the caller supplies
+    // a text for every item up to item_count.
+    std::span<const std::string> item_texts;
     float first_row;
     float column;             // of the "F" labels; the texts start 3 further right
     float spare;              // taken and never read

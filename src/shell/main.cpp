@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "screenkit/console.hpp"
@@ -6,6 +7,20 @@
 #include "terminal/program_exit.hpp"
 #include "terminal/terminal.hpp"
 #include "timeacct/file_table.hpp"
+
+namespace {
+
+// The screen is left as last painted: what the paint throttle held back
+// goes out before the terminal is given back (unless the terminal is gone
+// or a signal ends the program, which the flush reports by throwing).
+void show_last_picture(tollog::screenkit::Console& console) {
+    try {
+        console.flush();
+    } catch (const tollog::terminal::ProgramExit&) {
+    }
+}
+
+}  // namespace
 
 int main() {
     int status = 0;
@@ -20,6 +35,7 @@ int main() {
             status = exit.status();
             message = exit.message();
         }
+        show_last_picture(console);
     }
     // The terminal is given back before anything goes to standard error.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

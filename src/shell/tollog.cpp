@@ -25,7 +25,7 @@ float menu_pass(Console& con, timeacct::FileTable& files, const Operations& ops,
     const BoxValues box{3, 3, 15, 22, 72, 15, 7, 2};
     screenkit::paint_framed_box(con, box);
 
-    MenuValues menu{&items, box.top_row + 7, box.left_column + 7, 15, 6, 15, 1, 4, 4, 0, 2, 0};
+    MenuValues menu{items, box.top_row + 7, box.left_column + 7, 15, 6, 15, 1, 4, 4, 0, 2, 0};
 
     con.set_colours(15, 2);
     con.move_cursor(box.top_row + 3, box.left_column + 16);
@@ -54,8 +54,10 @@ int main_menu_loop(Console& con, timeacct::FileTable& files, const Operations& o
     timeacct::NodeTexts node_codes{};
 
     // The failure trap: armed before anything is painted, and for the whole
-    // run. Whatever fails ends the running work, shows the notice, and the
-    // menu starts again from the top.
+    // run. Whatever fails ends the running work, shows the notice, closes
+    // the files the failed work left open, and the menu starts again from
+    // the top. Ending the program (terminal::ProgramExit) is no failure and
+    // passes, also out of the notice's key wait.
     for (;;) {
         bool failed = false;
         try {
@@ -70,7 +72,7 @@ int main_menu_loop(Console& con, timeacct::FileTable& files, const Operations& o
         }
         if (failed) {
             screenkit::error_notice(con);
-            files.close_all();
+            files.close_all_quietly();
         }
     }
 }

@@ -1,33 +1,177 @@
-// Placeholder: keys are read byte by byte, nothing is painted.
 #include "terminal/terminal.hpp"
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
+#include "terminal/control_sequences.hpp"
+#include "terminal/handover_bytes.hpp"
 #include "terminal/program_exit.hpp"
+#include "terminal/small_window_note.hpp"
+#include "terminal/termination_check.hpp"
 
 namespace tollog::terminal {
+namespace {
 
-Terminal::Terminal(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
-Terminal::~Terminal() = default;
-void Terminal::changed(const Frame&) {}
-void Terminal::flush(const Frame&) {}
-void Terminal::bell() {}
+constexpr int kHangupStatus = 128 + 1;
+
+// Writes everything, waiting while the output is full. False when the
+// output has gone.
+bool write_all(int fd, std::string_view bytes) noexcept {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+[[noreturn]] void terminal_gone() { throw ProgramExit(kHangupStatus, "tollog: the terminal has gone away"); }
+
+}  // namespace
+
+Terminal::Terminal(int input_fd, int output_fd)
+    : Terminal(input_fd, output_fd, capabilities_from_environment()) {}
+
+Terminal::Terminal(int input_fd, int output_fd, const Capabilities& capabilities)
+    : input_fd_(input_fd), output_fd_(output_fd), capabilities_(capabilities), painter_(capabilities) {}
+
+Terminal::~Terminal() {
+    if (!taken_over_) return;
+    SignalWatch::give_back();
+    raw_mode_.reset();
+    signals_.reset();
+}
+
+void Terminal::take_over() {
+    taken_over_ = true;
+    // The handlers first, so that no signal finds the modes changed and
+    // nobody to give them back.
+    signals_ = std::make_unique<SignalWatch>();
+    raw_mode_ = std::make_unique<RawMode>(input_fd_);
+    input_is_terminal_ = raw_mode_->active();
+
+    // The stand-in for setting the 80x25 text mode: a window that is too
+    // small is asked to grow, and asked back at the end.
+    const auto size = window_size(output_fd_);
+    if (capabilities_.window_ops && size && (size->rows < kRows || size->columns < kColumns)) {
+        size_before_ = size;
+        send(sequence::resize_request(std::max(size->rows, kRows), std::max(size->columns, kColumns)));
+    }
+    measure();
+    send(takeover_bytes());
+}
+
+// The window's size, the part of it the picture uses, and what giving the
+// terminal back has to do in a window of that size. The next paint is full.
+void Terminal::measure() {
+    const auto size = window_size(output_fd_);
+    viewport_ = viewport_for(size);
+    shown_.reset();
+
+    const std::string restore = restore_bytes(size, size_before_);
+    const std::string resume = takeover_bytes();
+    TerminalHandover handover;
+    handover.output_fd = output_fd_;
+    handover.restore = restore;
+    handover.resume = resume;
+    if (input_is_terminal_) {
+        handover.tty_fd = input_fd_;
+        handover.saved = raw_mode_->saved();
+        handover.raw = raw_mode_->raw();
+    }
+    signals_->set_handover(handover);
+}
+
+void Terminal::changed(const Frame& frame) {
+    if (!taken_over_) take_over();
+    end_if_terminated();
+    if (throttle_.due()) paint(frame);
+}
+
+void Terminal::flush(const Frame& frame) {
+    if (!taken_over_) take_over();
+    end_if_terminated();
+    paint(frame);
+}
+
+void Terminal::bell() { bell_due_ = true; }
+
+void Terminal::paint(const Frame& frame) {
+    if (SignalWatch::take_repaint()) measure();
+    // A window too small for the picture also shows why.
+    std::unique_ptr<Frame> noted;
+    if (too_small(viewport_)) noted = std::make_unique<Frame>(with_small_window_note(frame, viewport_));
+    const Frame& picture = noted ? *noted : frame;
+
+    std::string bytes = painter_.paint(shown_.get(), picture, viewport_);
+    if (bell_due_) bytes += sequence::kBell;
+    bell_due_ = false;
+    throttle_.painted();
+    if (bytes.empty()) return;
+    send(bytes);
+    if (!shown_) shown_ = std::make_unique<Frame>();
+    *shown_ = picture;
+}
+
+void Terminal::send(std::string_view bytes) {
+    if (!write_all(output_fd_, bytes)) terminal_gone();
+}
 
 std::string Terminal::poll() {
+    end_if_terminated();
+    if (!decoder_.has_key()) {
+        read_keys();
+        decoder_.tick(steady_millis());
+    }
+    return decoder_.has_key() ? decoder_.take() : std::string{};
+}
+
+void Terminal::read_keys() {
+    if (input_closed_) return;
     pollfd p{input_fd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0) return {};
-    char c;
-    ssize_t n = ::read(input_fd_, &c, 1);
-    if (n <= 0) throw ProgramExit(1, "tollog: the keyboard input has ended");
-    return std::string(1, c);
+    if (::poll(&p, 1, 0) <= 0) return;
+    char buffer[4096];
+    const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), steady_millis());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of file, or EIO from a terminal that has been closed.
+        input_closed_ = true;
+        decoder_.finish();
+    }
 }
 
 void Terminal::wait() {
-    pollfd p{input_fd_, POLLIN, 0};
-    ::poll(&p, 1, -1);
+    if (decoder_.has_key()) return;
+    end_if_terminated();
+    if (input_closed_) input_ended();
+    int timeout = -1;
+    if (const auto deadline = decoder_.deadline())
+        timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - steady_millis() + 1, 0, 1000));
+    pollfd watched[2] = {{input_fd_, POLLIN, 0}, {signals_ ? signals_->wake_fd() : -1, POLLIN, 0}};
+    ::poll(watched, 2, timeout);
+    if (signals_ && (watched[1].revents & POLLIN)) signals_->drain();
+    end_if_terminated();
 }
 
-void Terminal::discard_typed() {}
+void Terminal::input_ended() const {
+    if (input_is_terminal_) terminal_gone();
+    throw ProgramExit(1, "tollog: the keyboard input has ended");
+}
+
+void Terminal::discard_typed() {
+    if (!input_is_terminal_) return;
+    decoder_.clear();
+    ::tcflush(input_fd_, TCIFLUSH);
+}
 
 }  // namespace tollog::terminal

@@ -1,0 +1,39 @@
+#include "timeacct/monthly_log_extraction.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "screenkit/errwwait.hpp"
+#include "timeacct/month_box.hpp"
+#include "timeacct/record_rules.hpp"
+#include "timeacct/record_scan.hpp"
+
+namespace tollog::timeacct {
+
+void monthly_log_extraction(screenkit::Console& con, FileTable& files) {
+    const screenkit::BoxValues box = kMonthBox;
+    const float top = box.top_row;
+    const float left = box.left_column;
+
+    paint_month_box(con, box, "Wirestride Time Log", "---------------------");
+    const std::string month = ask_month(con, box);
+
+    // The announcement is on the screen before any file is opened, and the
+    // call log is opened before the monthly log: a missing call log leaves
+    // an earlier monthly log as it was.
+    print_line_at(con, top + 7, left + 11, "This will make a time-log file with the");
+    print_line_at(con, top + 9, left + 11, "Name TOLLOG" + month + ".LOG on present drive");
+    const std::string match = match_text(month);
+
+    open_call_log(files);
+    files.open_for_writing(monthly_log_name(month), kWriteChannel);
+    const auto copy = [&](std::string_view line) { files.write_line(kWriteChannel, line); };
+    scan_call_records(files, match, copy, copy);
+    // The monthly log is written out here; a full disk fails at the latest
+    // now, before the prompt could suggest success.
+    files.close_all();
+
+    screenkit::key_wait_prompt(con, box.bottom_row);
+}
+
+}  // namespace tollog::timeacct

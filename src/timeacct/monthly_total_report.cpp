@@ -1,0 +1,132 @@
+#include "timeacct/monthly_total_report.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "screenkit/errwwait.hpp"
+#include "screenkit/number_text.hpp"
+#include "timeacct/month_box.hpp"
+#include "timeacct/record_rules.hpp"
+#include "timeacct/record_scan.hpp"
+
+namespace tollog::timeacct {
+namespace {
+
+using screenkit::Console;
+
+// A text rewritten at one place of the screen again and again. When the
+// text shown there before was longer, the cells it used beyond the end of
+// the new text are blanked in the same colours, so that the place holds the
+// new text alone.
+class TextInPlace {
+public:
+    TextInPlace(float row, float column) : row_(row), column_(column) {}
+
+    void show(Console& con, std::string_view text) {
+        con.move_cursor(row_, column_);
+        if (text.size() >= shown_) {
+            con.print_line(text);
+        } else {
+            con.print_text(text);
+            blanks_.assign(shown_ - text.size(), ' ');
+            con.print_text(blanks_);
+            con.print_line({});
+        }
+        shown_ = text.size();
+    }
+
+private:
+    float row_;
+    float column_;
+    std::size_t shown_ = 0;
+    std::string blanks_;
+};
+
+// The smallest and the greatest day text of the month's records, compared
+// by character codes. The first date is unset until the first record: a
+// month whose calls were all on day 31 starts on 31.
+struct CallDays {
+    std::optional<std::string> first;
+    std::string last;
+
+    // True when either date changed.
+    bool take(std::string_view day) {
+        bool changed = false;
+        if (day > last) {
+            last = day;
+            changed = true;
+        }
+        if (!first || day < *first) {
+            first = day;
+            changed = true;
+        }
+        return changed;
+    }
+};
+
+// match text + "-" + day text.
+void make_date_text(std::string& text, std::string_view match, std::string_view day) {
+    text.assign(match);
+    text.push_back('-');
+    text.append(day);
+}
+
+// " H Min: M Sec: S", each number as its number text.
+void make_totals_text(std::string& text, const TimeTotals& totals) {
+    text.assign(screenkit::number_text(totals.hours));
+    text.append(" Min:");
+    text.append(screenkit::number_text(totals.minutes));
+    text.append(" Sec:");
+    text.append(screenkit::number_text(totals.seconds));
+}
+
+}  // namespace
+
+void monthly_total_report(Console& con, FileTable& files) {
+    const screenkit::BoxValues box = kMonthBox;
+    const float top = box.top_row;
+    const float left = box.left_column;
+
+    paint_month_box(con, box, "Wirestride Time Recorder", "------------------------");
+    print_line_at(con, top + 7, left + 11, "The first date was......");
+    print_line_at(con, top + 9, left + 11, "The last date was.......");
+    print_line_at(con, top + 11, left + 11, "Total time...Hours:");
+
+    const std::string month = ask_month(con, box);
+    const std::string match = match_text(month);
+
+    TextInPlace totals_place(top + 11, left + 30);
+    TextInPlace first_place(top + 7, left + 34);
+    TextInPlace last_place(top + 9, left + 34);
+
+    // The texts are kept between records and remade only when their figures
+    // change, so a record costs little more than its lines.
+    TimeTotals totals;
+    CallDays days;
+    std::string totals_text;
+    std::string first_text;
+    std::string last_text;
+
+    open_call_log(files);
+    scan_call_records(
+        files, match,
+        [&](std::string_view date_line) {
+            if (days.take(day_text(date_line, match.size()))) {
+                make_date_text(first_text, match, *days.first);
+                make_date_text(last_text, match, days.last);
+            }
+        },
+        [&](std::string_view disconnect_line) {
+            add_to_totals(totals, elapsed_time(disconnect_line));
+            make_totals_text(totals_text, totals);
+            totals_place.show(con, totals_text);
+            first_place.show(con, first_text);
+            last_place.show(con, last_text);
+        });
+    files.close(kReadChannel);
+
+    screenkit::key_wait_prompt(con, box.bottom_row);
+}
+
+}  // namespace tollog::timeacct

@@ -1,0 +1,196 @@
+# Helpers for end-to-end tests that drive the real program in tmux.
+# Source this file; then:
+#   e2e_start <rows> <columns> [directory]   start the program in a new pane
+#   e2e_keys <tmux key names...>             press keys (tmux send-keys names)
+#   e2e_bytes <hex bytes...>                 send raw bytes (send-keys -H)
+#   e2e_wait_for <text> [seconds]            wait until the pane shows text
+#   e2e_wait_exit [seconds]                  wait for the program to end
+#   e2e_screen                               the pane as text, one line a row
+#   e2e_screen_colours                       the same with its SGR sequences
+# E2E_BEFORE is a shell command the pane runs before the program.
+# E2E_ENV holds the program's TERM, COLORTERM and locale (default: an
+# xterm with 256 colours in a UTF-8 locale).
+#   e2e_cell_text <row> <column> <length>    text at a position (from 1)
+#   e2e_expect_at <row> <column> <text>      fail unless text stands there
+#   e2e_status                               the program's exit status
+#   e2e_stty                                 `stty -a` of the pane after exit
+#   e2e_program_pid                          the program's process id
+#   e2e_pane_modes                           `stty -a` of the pane right now
+#   e2e_cursor_visible                       1 when the pane shows its cursor
+#   e2e_resize <rows> <columns>              resize the window
+# Each test runs on its own tmux server socket and session, killed at exit.
+# Usage of a test script: bash script <path-to-tollog> <source-dir>
+
+E2E_BINARY=${1:?path to tollog}
+E2E_SOURCE=${2:?source directory}
+E2E_BINARY=$(cd "$(dirname "$E2E_BINARY")" && pwd)/$(basename "$E2E_BINARY")
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: skipped"
+    exit 77
+fi
+
+E2E_NAME="tollog-e2e-$$-$RANDOM"
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/$E2E_NAME.XXXXXX")
+E2E_FAILURES=0
+
+e2e_tmux() { tmux -L "$E2E_NAME" -f /dev/null "$@"; }
+
+# Ends the session of the last e2e_start, so that a test can start another.
+e2e_stop() {
+    e2e_tmux kill-session -t "$E2E_NAME" 2>/dev/null
+    rm -rf "$E2E_DIR/run" "$E2E_DIR/status" "$E2E_DIR/stty" "$E2E_DIR/ended"
+}
+
+e2e_cleanup() {
+    e2e_stop
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+    echo "FAIL: $*"
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+# Starts the program at exactly rows x columns, in a copy of directory (or
+# an empty one). The pane's shell script records the exit status and the
+# terminal modes after the program, then keeps the pane open.
+e2e_start() {
+    local rows=$1 columns=$2 from=${3:-}
+    mkdir -p "$E2E_DIR/run"
+    if [ -n "$from" ]; then cp -R "$from"/. "$E2E_DIR/run/"; fi
+    # Job control as in an interactive shell: a stopped program lets the
+    # script note the modes; removing the "stopped" file continues it.
+    cat >"$E2E_DIR/pane.sh" <<SCRIPT
+set -m
+cd "$E2E_DIR/run"
+${E2E_BEFORE:-}
+"$E2E_BINARY"
+status=\$?
+while [ \$status -eq 148 ]; do
+    stty -a >"$E2E_DIR/stty"
+    touch "$E2E_DIR/stopped"
+    while [ -f "$E2E_DIR/stopped" ]; do sleep 0.05; done
+    fg >/dev/null
+    status=\$?
+done
+echo \$status >"$E2E_DIR/status"
+stty -a >"$E2E_DIR/stty"
+echo done >"$E2E_DIR/ended"
+exec sleep 600
+SCRIPT
+    e2e_tmux new-session -d -s "$E2E_NAME" -x "$columns" -y "$rows" \
+        "env -u COLORTERM -u LC_ALL -u LC_CTYPE ${E2E_ENV:-TERM=xterm-256color LANG=C.UTF-8} bash $E2E_DIR/pane.sh"
+    e2e_tmux set-option -t "$E2E_NAME" status off >/dev/null
+    e2e_tmux set-option -t "$E2E_NAME" window-size manual >/dev/null 2>&1
+    e2e_tmux resize-window -t "$E2E_NAME" -x "$columns" -y "$rows" >/dev/null 2>&1
+    local size
+    size=$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_width}x#{pane_height}')
+    [ "$size" = "${columns}x$rows" ] || e2e_fail "the pane is $size, not ${columns}x$rows"
+}
+
+e2e_keys() { e2e_tmux send-keys -t "$E2E_NAME" "$@"; }
+e2e_bytes() { e2e_tmux send-keys -t "$E2E_NAME" -H "$@"; }
+
+e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_NAME"; }
+e2e_screen_colours() { e2e_tmux capture-pane -e -p -t "$E2E_NAME"; }
+
+# Waits until the pane shows the text; fails the test after the time.
+e2e_wait_for() {
+    local text=$1 seconds=${2:-10} i
+    for ((i = 0; i < seconds * 20; i++)); do
+        if e2e_screen | grep -qF -- "$text"; then return 0; fi
+        sleep 0.05
+    done
+    e2e_fail "the pane never showed \"$text\""
+    e2e_screen
+    return 1
+}
+
+e2e_wait_exit() {
+    local seconds=${1:-10} i
+    for ((i = 0; i < seconds * 20; i++)); do
+        if [ -f "$E2E_DIR/ended" ]; then return 0; fi
+        sleep 0.05
+    done
+    e2e_fail "the program did not end"
+    return 1
+}
+
+# After a SIGTSTP: waits until the shell has the stopped program; then
+# e2e_stty holds the modes while stopped, and e2e_continue continues it.
+e2e_wait_stopped() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        if [ -f "$E2E_DIR/stopped" ]; then return 0; fi
+        sleep 0.05
+    done
+    e2e_fail "the program did not stop"
+    return 1
+}
+e2e_continue() { rm -f "$E2E_DIR/stopped"; }
+
+e2e_status() { cat "$E2E_DIR/status" 2>/dev/null; }
+e2e_stty() { cat "$E2E_DIR/stty" 2>/dev/null; }
+
+# The pane's own process id of the program (the child of the pane shell).
+e2e_program_pid() {
+    local shell
+    shell=$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_pid}')
+    pgrep -P "$shell" -x "$(basename "$E2E_BINARY" | cut -c1-15)" | head -1
+}
+
+# Characters (not bytes: the frames are multi-byte in UTF-8) of a row.
+e2e_cell_text() {
+    local row=$1 column=$2 length=$3 line
+    line=$(e2e_screen | sed -n "${row}p")
+    LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:$2:$3}"' _ "$line" "$((column - 1))" "$length"
+}
+
+e2e_expect_at() {
+    local row=$1 column=$2 text=$3 seen
+    seen=$(e2e_cell_text "$row" "$column" "$(LC_ALL=C.UTF-8 bash -c 'echo ${#1}' _ "$text")")
+    if [ "$seen" != "$text" ]; then
+        e2e_fail "row $row column $column: expected \"$text\", saw \"$seen\""
+    fi
+}
+
+e2e_pane_modes() { stty -a -F "$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_tty}')"; }
+e2e_cursor_visible() { e2e_tmux display-message -p -t "$E2E_NAME" '#{cursor_flag}'; }
+e2e_resize() { e2e_tmux resize-window -t "$E2E_NAME" -x "$2" -y "$1"; }
+
+# Waits until the screen stops changing (a paint has landed).
+e2e_settle() {
+    local before after i
+    before=$(e2e_screen)
+    for ((i = 0; i < 40; i++)); do
+        sleep 0.05
+        after=$(e2e_screen)
+        [ "$after" = "$before" ] && return 0
+        before=$after
+    done
+}
+
+# Terminal modes given back: echo and canonical input on, the cursor
+# visible. Reads the modes the pane script saved after the program, or the
+# pane's modes right now with "now".
+e2e_expect_terminal_restored() {
+    local modes
+    if [ "${1:-}" = now ]; then modes=$(e2e_pane_modes); else modes=$(e2e_stty); fi
+    if ! grep -qE '(^|[ ])echo([ ]|$)' <<<"$modes"; then e2e_fail "echo is off after the program"; fi
+    if ! grep -qE '(^|[ ])icanon([ ]|$)' <<<"$modes"; then e2e_fail "icanon is off after the program"; fi
+    if [ "$(e2e_cursor_visible)" != 1 ]; then
+        e2e_fail "the cursor is hidden after the program"
+    fi
+}
+
+e2e_finish() {
+    if [ "$E2E_FAILURES" -ne 0 ]; then
+        echo "--- the pane ---"
+        e2e_screen 2>/dev/null
+        exit 1
+    fi
+    echo "passed"
+    exit 0
+}

@@ -1,0 +1,164 @@
+#include "terminal/painter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tollog::terminal {
+namespace {
+
+// A frame in white on blue, as the main menu paints it.
+Frame blue_frame() {
+    Frame frame;
+    for (Cell& cell : frame.cells) cell = Cell{32, 0x1F};
+    return frame;
+}
+
+void write(Frame& frame, int row, int column, std::string_view text, std::uint8_t attribute) {
+    for (char c : text) frame.at(row, column++) = Cell{static_cast<std::uint8_t>(c), attribute};
+}
+
+const Painter painter16{Capabilities{}};
+
+TEST(Painter, NothingIsSentWhenNothingChanged) {
+    Frame frame = blue_frame();
+    write(frame, 6, 31, "Wirestride Time Recorder", 0x2F);
+    EXPECT_EQ(painter16.paint(&frame, frame, Viewport{}), "");
+
+    frame.cursor_shape = CursorShape::Underline;
+    EXPECT_EQ(painter16.paint(&frame, frame, Viewport{}), "");
+}
+
+TEST(Painter, OnlyChangedCellsAreSentWithOneAttributeForARun) {
+    const Frame before = blue_frame();
+    Frame after = before;
+    write(after, 6, 31, "Title", 0x2F);                // white on green
+    EXPECT_EQ(painter16.paint(&before, after, Viewport{}), "\x1b[6;31H\x1b[0;97;42mTitle");
+
+    Frame later = after;
+    write(later, 6, 33, "X", 0x2F);
+    EXPECT_EQ(painter16.paint(&after, later, Viewport{}), "\x1b[6;33H\x1b[0;97;42mX");
+}
+
+TEST(Painter, AttributeChangesNameOnlyWhatDiffers) {
+    const Frame before = blue_frame();
+    Frame after = before;
+    write(after, 1, 1, "a", 0x1F);   // the cell's text changes, colours stay
+    write(after, 1, 2, "b", 0x1E);   // yellow on blue: foreground only
+    write(after, 1, 3, "c", 0x7E);   // yellow on white: background only
+    write(after, 1, 4, "d", 0xFE);   // blinking
+    write(after, 1, 5, "e", 0x7E);   // blinking no more
+    EXPECT_EQ(painter16.paint(&before, after, Viewport{}),
+              "\x1b[H\x1b[0;97;44ma\x1b[93mb\x1b[47mc\x1b[5md\x1b[25me");
+}
+
+TEST(Painter, PcColoursBecomeTheirAnsiColours) {
+    // PC 1 blue, 3 cyan, 4 red, 6 brown, 9 light blue, 14 yellow.
+    const struct {
+        std::uint8_t attribute;
+        const char* sgr;
+    } cases[] = {
+        {0x10, "0;30;44"}, {0x31, "0;34;46"}, {0x43, "0;36;41"}, {0x64, "0;31;43"},
+        {0x06, "0;33;40"}, {0x09, "0;94;40"}, {0x0E, "0;93;40"}, {0x87, "0;5;37;40"},
+    };
+    for (const auto& c : cases) {
+        const Frame before = blue_frame();
+        Frame after = before;
+        write(after, 2, 1, "x", c.attribute);
+        EXPECT_EQ(painter16.paint(&before, after, Viewport{}), std::string("\x1b[2H\x1b[") + c.sgr + "mx")
+            << "attribute " << int(c.attribute);
+    }
+}
+
+TEST(Painter, ShortGapsInTheSameAttributeAreRewrittenLongOnesSkipped) {
+    const Frame before = blue_frame();
+    Frame after = before;
+    write(after, 3, 10, "a", 0x1F);
+    write(after, 3, 12, "b", 0x1F);    // one unchanged blank between: sent again
+    write(after, 3, 30, "c", 0x1F);    // a long gap: a cursor move forward
+    write(after, 5, 1, "d", 0x1F);     // another row: a cursor position
+    EXPECT_EQ(painter16.paint(&before, after, Viewport{}),
+              "\x1b[3;10H\x1b[0;97;44ma b\x1b[17Cc\x1b[5Hd");
+}
+
+TEST(Painter, GlyphsGoOutAsUtf8OrAsciiLookAlikes) {
+    const Frame before = blue_frame();
+    Frame after = before;
+    after.at(1, 1) = Cell{201, 0x1F};  // double top-left corner
+    after.at(1, 2) = Cell{205, 0x1F};  // double horizontal
+    after.at(1, 3) = Cell{0, 0x1F};    // code 0: a blank
+    after.at(1, 4) = Cell{7, 0x1F};    // code 7 as a glyph, never a bell
+    EXPECT_EQ(painter16.paint(&before, after, Viewport{}), "\x1b[H\x1b[0;97;44m\u2554\u2550 \u2022");
+
+    const Painter ascii{Capabilities{ColourDepth::Ansi16, false}};
+    EXPECT_EQ(ascii.paint(&before, after, Viewport{}), "\x1b[H\x1b[0;97;44m+- .");
+}
+
+TEST(Painter, TheLastColumnForgetsTheCursorPositionUnlessTheWindowIsWider) {
+    const Frame before = blue_frame();
+    Frame after = before;
+    write(after, 4, 80, "a", 0x1F);
+    write(after, 5, 1, "b", 0x1F);
+    // Without room on the right the cursor stays in column 80 or not: a
+    // position is sent again for the next cell, even though it follows.
+    EXPECT_EQ(painter16.paint(&before, after, Viewport{}), "\x1b[4;80H\x1b[0;97;44ma\x1b[5Hb");
+
+    Frame same_row = before;
+    write(same_row, 4, 79, "ab", 0x1F);
+    EXPECT_EQ(painter16.paint(&before, same_row, Viewport{25, 80, true}), "\x1b[4;79H\x1b[0;97;44mab");
+}
+
+TEST(Painter, TheCursorIsShownOnlyWithItsShape) {
+    Frame hidden = blue_frame();
+    hidden.cursor_row = 11;
+    hidden.cursor_column = 52;
+    Frame underline = hidden;
+    underline.cursor_shape = CursorShape::Underline;
+    Frame block = underline;
+    block.cursor_shape = CursorShape::HalfBlock;
+    Frame moved = block;
+    moved.cursor_column = 53;
+    write(moved, 11, 52, "0", 0x1F);
+
+    EXPECT_EQ(painter16.paint(&hidden, underline, Viewport{}), "\x1b[3 q\x1b[11;52H\x1b[?25h");
+    EXPECT_EQ(painter16.paint(&underline, block, Viewport{}), "\x1b[1 q");
+    // The echoed character leaves the cursor where it has to be.
+    EXPECT_EQ(painter16.paint(&block, moved, Viewport{}), "\x1b[11;52H\x1b[0;97;44m0");
+    EXPECT_EQ(painter16.paint(&moved, hidden, Viewport{}), "\x1b[?25l\x1b[11;52H\x1b[0;97;44m ");
+}
+
+TEST(Painter, AFullPaintErasesAndSendsEveryCell) {
+    Frame frame = blue_frame();
+    const std::string bytes = painter16.paint(nullptr, frame, Viewport{});
+    EXPECT_EQ(bytes.rfind("\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[0;97;44m", 0), 0u) << bytes.substr(0, 40);
+    std::size_t blanks = 0;
+    for (char c : bytes) blanks += c == ' ';
+    EXPECT_EQ(blanks, 2000u);
+    // One attribute for the whole screen; a position per row after the first.
+    EXPECT_EQ(bytes.find("\x1b[0;97;44m", 20), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[25H"), std::string::npos);
+}
+
+TEST(Painter, ASmallWindowGetsOnlyWhatFits) {
+    Frame frame = blue_frame();
+    write(frame, 20, 70, "beyond", 0x1F);
+    const std::string bytes = painter16.paint(nullptr, frame, Viewport{10, 40, false});
+    std::size_t blanks = 0;
+    for (char c : bytes) blanks += c == ' ';
+    EXPECT_EQ(blanks, 400u);
+    EXPECT_EQ(bytes.find("beyond"), std::string::npos);
+    EXPECT_EQ(bytes.find("\x1b[11H"), std::string::npos);
+}
+
+TEST(Painter, ColourDepthsGiveThePcPalette) {
+    const Frame before = blue_frame();
+    Frame after = before;
+    write(after, 1, 1, "x", 0x16);  // brown on blue
+    const Painter true_colour{Capabilities{ColourDepth::TrueColour, true}};
+    EXPECT_EQ(true_colour.paint(&before, after, Viewport{}), "\x1b[H\x1b[0;38;2;170;85;0;48;2;0;0;170mx");
+    const Painter palette256{Capabilities{ColourDepth::Palette256, true}};
+    EXPECT_EQ(palette256.paint(&before, after, Viewport{}), "\x1b[H\x1b[0;38;5;130;48;5;19mx");
+}
+
+}  // namespace
+}  // namespace tollog::terminal

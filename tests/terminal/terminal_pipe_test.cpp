@@ -1,0 +1,150 @@
+#include "terminal/terminal.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/scripted_keyboard.hpp"
+#include "terminal/program_exit.hpp"
+
+namespace tollog::terminal {
+namespace {
+
+namespace key = tollog::testing::key;
+
+// A Terminal between two pipes: the test types into one and reads what the
+// terminal would show from the other.
+class PipedTerminal : public ::testing::Test {
+protected:
+    PipedTerminal() {
+        EXPECT_EQ(::pipe(keys_), 0);
+        EXPECT_EQ(::pipe(screen_), 0);
+        ::fcntl(screen_[0], F_SETFL, O_NONBLOCK);
+        terminal_ = std::make_unique<Terminal>(keys_[0], screen_[1], Capabilities{});
+    }
+    ~PipedTerminal() override {
+        terminal_.reset();
+        for (int fd : {keys_[0], keys_[1], screen_[0], screen_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+
+    void type(std::string_view bytes) { ASSERT_EQ(::write(keys_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void close_keyboard() {
+        ::close(keys_[1]);
+        keys_[1] = -1;
+    }
+    std::string shown() {
+        std::string out;
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(screen_[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+        return out;
+    }
+    std::string next_key() {
+        for (;;) {
+            std::string k = terminal_->poll();
+            if (!k.empty()) return k;
+            terminal_->wait();
+        }
+    }
+
+    int keys_[2]{-1, -1};
+    int screen_[2]{-1, -1};
+    std::unique_ptr<Terminal> terminal_;
+    Frame frame_;
+};
+
+TEST_F(PipedTerminal, NothingIsSentBeforeTheFirstPaint) {
+    type("a");
+    EXPECT_EQ(next_key(), "a");
+    EXPECT_EQ(shown(), "");
+}
+
+TEST_F(PipedTerminal, TheFirstFlushTakesOverThenOnlyChangesGoOut) {
+    terminal_->flush(frame_);
+    const std::string first = shown();
+    EXPECT_EQ(first.rfind("\x1b[?7l", 0), 0u) << "autowrap goes off first";
+    EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+
+    terminal_->flush(frame_);
+    EXPECT_EQ(shown(), "");
+
+    frame_.at(3, 4) = Cell{'Z', 0x1F};
+    terminal_->flush(frame_);
+    EXPECT_EQ(shown(), "\x1b[3;4H\x1b[0;97;44mZ");
+}
+
+TEST_F(PipedTerminal, TheBellGoesWithTheNextPaint) {
+    terminal_->flush(frame_);
+    shown();
+    terminal_->bell();
+    EXPECT_EQ(shown(), "");
+    terminal_->flush(frame_);
+    EXPECT_EQ(shown(), "\a");
+}
+
+TEST_F(PipedTerminal, ABusyProgramIsPaintedWithoutFlushes) {
+    terminal_->flush(frame_);
+    shown();
+    frame_.at(1, 1) = Cell{'x', 0x07};
+    std::string seen;
+    // However fast the machine, a paint falls due within some seconds of calls.
+    for (int i = 0; i < 50'000'000 && seen.empty(); ++i) {
+        terminal_->changed(frame_);
+        if (i % 4096 == 0) seen = shown();
+    }
+    EXPECT_NE(seen.find('x'), std::string::npos);
+}
+
+TEST_F(PipedTerminal, KeysFromAPipeAreDecodedAsFromAKeyboard) {
+    type("\x1bOS\x1b[B\r\n\x7f");
+    EXPECT_EQ(next_key(), key::f(4));
+    EXPECT_EQ(next_key(), key::down);
+    EXPECT_EQ(next_key(), key::enter);
+    EXPECT_EQ(next_key(), key::enter);
+    EXPECT_EQ(next_key(), key::backspace);
+}
+
+TEST_F(PipedTerminal, ALoneEscComesAfterTheWait) {
+    type("\x1b");
+    EXPECT_EQ(next_key(), key::esc);
+}
+
+TEST_F(PipedTerminal, TheEndOfTheInputEndsTheProgramOnceTheKeysAreTaken) {
+    type("ab");
+    close_keyboard();
+    EXPECT_EQ(next_key(), "a");
+    EXPECT_EQ(next_key(), "b");
+    try {
+        next_key();
+        FAIL() << "no end of the program";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status(), 1);
+        EXPECT_FALSE(exit.message().empty());
+        EXPECT_EQ(exit.message().find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(PipedTerminal, TypedKeysFromAPipeAreKeptByDiscard) {
+    type("xy");
+    EXPECT_EQ(next_key(), "x");
+    terminal_->discard_typed();
+    EXPECT_EQ(next_key(), "y");
+}
+
+TEST_F(PipedTerminal, GivingBackRestoresEverythingAndLeavesThePicture) {
+    frame_.cursor_shape = CursorShape::Underline;
+    terminal_->flush(frame_);
+    shown();
+    terminal_.reset();
+    const std::string last = shown();
+    for (const char* part : {"\x1b[0m", "\x1b[0 q", "\x1b[?25h", "\x1b[?7h"})
+        EXPECT_NE(last.find(part), std::string::npos) << part;
+    EXPECT_EQ(last.find("\x1b[2J"), std::string::npos) << "the picture stays";
+}
+
+}  // namespace
+}  // namespace tollog::terminal
