@@ -136,6 +136,23 @@ __attribute__((target("avx2"))) BlockMasks avx2_masks(const char* p, char first)
     return masks;
 }
 
+void special_masks_sse2(const char* p, std::size_t blocks, std::uint64_t* masks) noexcept {
+    for (std::size_t b = 0; b < blocks; ++b) masks[b] = special_mask(p + b * kScanBlock);
+}
+
+__attribute__((target("avx2"))) std::uint64_t special32(__m256i v) noexcept {
+    return bits32(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), odd32(v)));
+}
+
+__attribute__((target("avx2"))) void special_masks_avx2(const char* p, std::size_t blocks,
+                                                        std::uint64_t* masks) noexcept {
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const char* block = p + b * kScanBlock;
+        masks[b] = special32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block))) |
+                   special32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32))) << 32;
+    }
+}
+
 SkipStop skip_sse2(const char* bytes, std::size_t from, std::size_t end, char first) noexcept {
     return walk<sse2_masks>(bytes, from, end, first);
 }
@@ -146,8 +163,9 @@ __attribute__((target("avx2"), flatten)) SkipStop skip_avx2(const char* bytes, s
 }
 
 using Skipper = SkipStop (*)(const char*, std::size_t, std::size_t, char) noexcept;
+using Masker = void (*)(const char*, std::size_t, std::uint64_t*) noexcept;
 
-Skipper best_skipper() noexcept { return __builtin_cpu_supports("avx2") ? skip_avx2 : skip_sse2; }
+bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
 
 #endif
 
@@ -174,9 +192,18 @@ std::uint64_t special_mask(const char* p) noexcept {
 #endif
 }
 
+void special_masks(const char* p, std::size_t blocks, std::uint64_t* masks) noexcept {
+#if defined(TOLLOG_X86)
+    static const Masker work_out = has_avx2() ? special_masks_avx2 : special_masks_sse2;
+    work_out(p, blocks, masks);
+#else
+    for (std::size_t b = 0; b < blocks; ++b) masks[b] = special_mask(p + b * kScanBlock);
+#endif
+}
+
 SkipStop skip_lines(const char* bytes, std::size_t from, std::size_t end, char first) noexcept {
 #if defined(TOLLOG_X86)
-    static const Skipper skip = best_skipper();
+    static const Skipper skip = has_avx2() ? skip_avx2 : skip_sse2;
     return skip(bytes, from, end, first);
 #else
     return walk<plain_masks>(bytes, from, end, first);

@@ -14,6 +14,10 @@ inline constexpr std::size_t kScanBlock = 64;
 // The CR, NUL and 26 bits of the 64 bytes at p.
 std::uint64_t special_mask(const char* p) noexcept;
 
+// special_mask of each of `blocks` blocks from p, with the widest vectors
+// the processor has.
+void special_masks(const char* p, std::size_t blocks, std::uint64_t* masks) noexcept;
+
 // Where a skip over lines stopped: the next line to read starts at `pos`,
 // after the LF of a line end still to come when `lf_pending`. When that
 // line was found whole among plain bytes, `line_end` is the CR that ends

@@ -22,33 +22,26 @@ LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_s
       initial_capacity_(std::max<std::size_t>(buffer_size, 1)),
       buffer_(make_buffer(initial_capacity_)) {}
 
-// Every block lies whole inside the allocation, so a block may be loaded
-// even where the data ends part-way through it; the bytes past the data are
-// zero or old data and are never taken for a line.
+// Every block lies whole inside the allocation, and one more block follows
+// the last that can hold data, so that a block and the one after it may be
+// loaded where the data ends part-way; the bytes past the data are zero or
+// old data and are never taken for a line.
 LineReader::Buffer LineReader::make_buffer(std::size_t capacity) {
-    const std::size_t rounded = (capacity + kScanBlock - 1) / kScanBlock * kScanBlock;
+    const std::size_t blocks = (capacity + kScanBlock - 1) / kScanBlock + 1;
     try {
-        return Buffer{std::unique_ptr<char[]>(new char[rounded]()), capacity};
+        return Buffer{std::unique_ptr<char[]>(new char[blocks * kScanBlock]()),
+                      std::unique_ptr<std::uint64_t[]>(new std::uint64_t[blocks]()), capacity, blocks};
     } catch (const std::bad_alloc&) {
         throw Failure(FailureCode::OutOfMemory, "no memory for a line");
     }
 }
 
-std::size_t LineReader::find_special(std::size_t from) {
-    if (from >= end_) return end_;
-    std::size_t block = from / kScanBlock * kScanBlock;
-    std::uint64_t mask = block == cached_block_ ? cached_mask_ : special_mask(buffer_.bytes.get() + block);
-    cached_block_ = block;
-    cached_mask_ = mask;
-    mask &= ~std::uint64_t{0} << (from - block);
-    while (mask == 0) {
-        block += kScanBlock;
-        if (block >= end_) return end_;
-        mask = special_mask(buffer_.bytes.get() + block);
-        cached_block_ = block;
-        cached_mask_ = mask;
-    }
-    return std::min(block + static_cast<std::size_t>(std::countr_zero(mask)), end_);
+void LineReader::prepare_masks(std::size_t block) {
+    constexpr std::size_t kAhead = 32;
+    const std::size_t until = std::min(std::max(block + 1, masks_ready_ + kAhead), buffer_.blocks);
+    special_masks(buffer_.bytes.get() + masks_ready_ * kScanBlock, until - masks_ready_,
+                  buffer_.masks.get() + masks_ready_);
+    masks_ready_ = until;
 }
 
 std::string_view LineReader::read_line_in_place(std::size_t start) {
@@ -121,7 +114,7 @@ bool LineReader::refill_keeping_line() {
         line_in_buffer_ = false;
     }
     pos_ = end_ = 0;
-    cached_block_ = SIZE_MAX;
+    masks_ready_ = 0;
     if (read_more() == 0) {
         physical_end_ = true;
         return false;
@@ -142,7 +135,7 @@ bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
     start = 0;
     write = end_ = length;
     pos_ = 0;
-    cached_block_ = SIZE_MAX;
+    masks_ready_ = 0;
     if (read_more() == 0) {
         physical_end_ = true;
         return false;
