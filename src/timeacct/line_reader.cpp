@@ -13,7 +13,6 @@
 #include "timeacct/byte_scan.hpp"
 #include "timeacct/system_failure.hpp"
 
-
 namespace tollog::timeacct {
 
 LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size)
@@ -44,6 +43,9 @@ void LineReader::prepare_masks(std::size_t block) {
     masks_ready_ = until;
 }
 
+// The line is put together where it lies: NULs are squeezed out by moving
+// the bytes after them back, and a line that reaches the end of the buffer
+// is moved to its front before more is read.
 std::string_view LineReader::read_line_in_place(std::size_t start) {
     std::size_t write = start;
     std::size_t read = start;
@@ -103,9 +105,6 @@ std::optional<std::string_view> LineReader::next_line_starting_with(std::string_
     }
 }
 
-// Where every LF follows a CR and there is no NUL and no 26, every CR ends a
-// line and the line starts are the bytes after a CR (or after its LF), so
-// whole blocks of lines are judged by their first bytes at once.
 bool LineReader::refill_keeping_line() {
     if (physical_end_) return false;
     if (line_in_buffer_) {
