@@ -57,11 +57,11 @@ void BM_ReadLineStartingWith(benchmark::State& state) {
     for (auto _ : state) {
         FileTable files;
         files.open_for_reading(log.name(), kReadChannel);
-        char next = '3';
-        while (const auto line = files.read_line_starting_with(kReadChannel, next)) {
+        std::string_view next = "3";
+        while (const auto line = files.next_line_starting_with(kReadChannel, next)) {
             benchmark::DoNotOptimize(line->size());
-            if (next == 'D') ++records;
-            next = next == '3' ? 'D' : '3';
+            if (next == "D") ++records;
+            next = next == "3" ? "D" : "3";
         }
         files.close(kReadChannel);
     }

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <unistd.h>
 
@@ -34,6 +35,11 @@ int main() {
         } catch (const tollog::terminal::ProgramExit& exit) {
             status = exit.status();
             message = exit.message();
+        } catch (const std::exception& unexpected) {
+            // Nothing should get past the failure trap; if something does,
+            // the terminal is still given back in good order.
+            status = 70;
+            message = std::string("tollog: ") + unexpected.what();
         }
         show_last_picture(console);
     }

@@ -102,9 +102,8 @@ std::string_view node_code_of(std::string_view line) noexcept {
 void read_monthly_log(FileTable& files, const std::string& log_name, const NodeIndex& nodes,
                       NodeTimes& times) {
     files.open_for_reading(log_name, kReadChannel);
-    while (!files.end_of_file(kReadChannel)) {
-        const std::string_view line = files.read_line(kReadChannel);
-        if (!is_disconnect_line(line)) continue;
+    while (const auto disconnect = files.next_line_starting_with(kReadChannel, kDisconnectPrefix)) {
+        const std::string_view line = *disconnect;
         const int node = nodes.find(node_code_of(line));
         if (node == 0) continue;
         const auto slot = static_cast<std::size_t>(node);
