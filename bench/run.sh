@@ -450,7 +450,7 @@ echo
 
 if [ $micro = 1 ]; then
   echo
-  for source in "$bench"/micro_*.cpp; do
+  for source in "$bench"/micro_*.cpp "$bench"/*_bench.cpp; do
     name=$(basename "$source" .cpp)
     if ninja -C "$build" "bench/$name" >> "$build_log" 2>&1; then
       "$build/bench/$name" --benchmark_min_time=0.2
