@@ -8,7 +8,8 @@ namespace tollog::timeacct {
 // The line reader looks at its buffer 64 bytes at a time, one bit per byte,
 // for the few bytes that matter to a line: CR, LF, NUL and 26. A buffer is
 // allocated in whole blocks so that a block may be loaded where the data
-// ends part-way through it.
+// ends part-way through it, and with one readable byte before its start,
+// so that each byte can be looked at together with the one before it.
 inline constexpr std::size_t kScanBlock = 64;
 
 // The CR, NUL and 26 bits of the 64 bytes at p.
@@ -28,11 +29,25 @@ struct SkipStop {
     std::size_t line_end = SIZE_MAX;
 };
 
+// The bits of the block a skip looked at last, for the skip that follows:
+// where lines are short, the next one starts in the same block. Worked out
+// for one first byte and one stretch of data; forget() whenever the bytes
+// or their end change.
+struct KeptBlock {
+    std::size_t block = SIZE_MAX;
+    char first = 0;
+    std::uint64_t candidates = 0;  // line starts holding the first byte
+    std::uint64_t odd = 0;         // NUL, 26, and LF not after a CR
+    std::uint64_t cr = 0;
+
+    void forget() noexcept { block = SIZE_MAX; }
+};
+
 // From `from`, the start of a line in bytes[0, end), to the first line
 // start whose first byte is `first`; or, where lines must be read one by
 // one (a NUL, a 26, an LF not after a CR, or the end of the data), to the
 // last line start before that place. Every line passed over begins with a
-// byte other than `first`.
-SkipStop skip_lines(const char* bytes, std::size_t from, std::size_t end, char first) noexcept;
+// byte other than `first`. bytes[-1] must be readable.
+SkipStop skip_lines(const char* bytes, std::size_t from, std::size_t end, char first, KeptBlock& kept) noexcept;
 
 }  // namespace tollog::timeacct

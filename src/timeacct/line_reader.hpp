@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "timeacct/byte_scan.hpp"
 #include "timeacct/file_descriptor.hpp"
 
 namespace tollog::timeacct {
@@ -36,11 +37,11 @@ public:
     bool at_end() {
         if (lf_pending_) {
             if (pos_ == end_ && !refill_keeping_line()) return true;
-            if (buffer_.bytes[pos_] == '\n') ++pos_;
+            if (buffer_.data[pos_] == '\n') ++pos_;
             lf_pending_ = false;
         }
         if (pos_ == end_ && !refill_keeping_line()) return true;
-        return buffer_.bytes[pos_] == kEndOfFileByte;
+        return buffer_.data[pos_] == kEndOfFileByte;
     }
 
     // The next line without its line end. At end of file: Failure
@@ -49,7 +50,7 @@ public:
         if (at_end()) throw_past_end();
         const std::size_t start = pos_;
         const std::size_t found = find_special(start);
-        const char* bytes = buffer_.bytes.get();
+        const char* bytes = buffer_.data;
         // The common line: no NUL, no 26, no refill, a CR not kept.
         if (found < end_ && bytes[found] == '\r' && (found == start || bytes[found - 1] != '\n')) {
             pos_ = found + 1;
@@ -71,7 +72,8 @@ private:
     // The bytes, and the CR, NUL and 26 bits of their 64-byte blocks,
     // worked out a stretch ahead of where the reading has come to.
     struct Buffer {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[]> storage;
+        char* data = nullptr;  // a block into the storage, after zeros
         std::unique_ptr<std::uint64_t[]> masks;
         std::size_t capacity = 0;
         std::size_t blocks = 0;
@@ -84,14 +86,14 @@ private:
             if (from >= end_) return end_;
             const std::size_t block = from / 64;
             const auto offset = static_cast<unsigned>(from % 64);
-            if (block + 1 >= masks_ready_) prepare_masks(block + 1);
+            if (block < masks_begin_ || block + 1 >= masks_ready_) prepare_masks(block);
             const std::uint64_t* masks = buffer_.masks.get();
             const std::uint64_t window = (masks[block] >> offset) | ((masks[block + 1] << 1) << (63 - offset));
             if (window != 0) return std::min(from + static_cast<std::size_t>(std::countr_zero(window)), end_);
             from += 64;
         }
     }
-    // Works out the masks up to and beyond `block`.
+    // Works out the masks of `block`, the one after it and a stretch beyond.
     void prepare_masks(std::size_t block);
     std::string_view read_line_in_place(std::size_t start);
     // Starts the buffer afresh with new bytes, leaving the last line
@@ -115,7 +117,10 @@ private:
     bool lf_pending_ = false;
     bool physical_end_ = false;
     bool line_in_buffer_ = false;
-    std::size_t masks_ready_ = 0;  // blocks of buffer_ whose masks are worked out
+    // The blocks of buffer_ whose masks are worked out: [masks_begin_, masks_ready_).
+    std::size_t masks_begin_ = 0;
+    std::size_t masks_ready_ = 0;
+    KeptBlock kept_;  // for the skips over lines
 };
 
 }  // namespace tollog::timeacct
