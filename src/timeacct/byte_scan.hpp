@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,5 +50,29 @@ struct KeptBlock {
 // last line start before that place. Every line passed over begins with a
 // byte other than `first`. bytes[-1] must be readable.
 SkipStop skip_lines(const char* bytes, std::size_t from, std::size_t end, char first, KeptBlock& kept) noexcept;
+
+// The quick case of skip_lines, inline for the reader: the kept block
+// already shows, from `from` on, the next wanted line start and the CR that
+// ends it, with no odd byte before them. False in every other case, which
+// skip_lines then works out.
+inline bool skip_in_kept_block(const char* bytes, std::size_t from, char first, const KeptBlock& kept,
+                               SkipStop& stop) noexcept {
+    const std::size_t block = from / kScanBlock;
+    if (kept.block != block || kept.first != first) return false;
+    const auto offset = static_cast<unsigned>(from % kScanBlock);
+    // The line at `from` itself is judged by its byte: the one before it
+    // may lie outside the data.
+    const std::uint64_t at_from = bytes[from] == first ? std::uint64_t{1} << offset : 0;
+    const std::uint64_t events = ((kept.candidates | kept.odd) & (~std::uint64_t{0} << offset)) | at_from;
+    if (events == 0) return false;
+    const auto start = static_cast<unsigned>(std::countr_zero(events));
+    if ((kept.odd >> start) & 1) return false;
+    const std::uint64_t stops = (kept.cr | kept.odd) & ((~std::uint64_t{0} << start) << 1);
+    if (stops == 0) return false;
+    const auto end = static_cast<unsigned>(std::countr_zero(stops));
+    if (((kept.cr >> end) & 1) == 0) return false;
+    stop = {block * kScanBlock + start, false, block * kScanBlock + end};
+    return true;
+}
 
 }  // namespace tollog::timeacct

@@ -90,17 +90,15 @@ std::string_view LineReader::read_line_in_place(std::size_t start) {
     return {buffer_.data + start, write - start};
 }
 
-std::optional<std::string_view> LineReader::next_line_starting_with(std::string_view prefix) {
+std::optional<std::string_view> LineReader::next_line_starting_with_by_skips(std::string_view prefix) {
     for (;;) {
         if (at_end()) return std::nullopt;
         if (!prefix.empty()) {
             const SkipStop stop = skip_lines(buffer_.data, pos_, end_, prefix.front(), kept_);
             if (stop.line_end != SIZE_MAX) {
-                pos_ = stop.line_end + 1;
-                lf_pending_ = true;
-                line_in_buffer_ = true;
-                const std::string_view line(buffer_.data + stop.pos, stop.line_end - stop.pos);
-                if (line.starts_with(prefix)) return line;
+                // The line begins with the prefix's first byte.
+                const std::string_view line = take_line(stop);
+                if (prefix.size() == 1 || line.starts_with(prefix)) return line;
                 continue;
             }
             pos_ = stop.pos;

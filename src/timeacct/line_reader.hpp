@@ -64,7 +64,18 @@ public:
     // The next line that begins with `prefix`, as read_line in a loop would
     // find it; nothing when the file ends first. Lines whose first byte
     // rules them out are passed over in bulk, without being read one by one.
-    std::optional<std::string_view> next_line_starting_with(std::string_view prefix);
+    std::optional<std::string_view> next_line_starting_with(std::string_view prefix) {
+        // Where lines are short, the next one wanted is often found in the
+        // block the last skip looked at, without a call.
+        if (!prefix.empty() && !at_end()) {
+            SkipStop stop{};
+            if (skip_in_kept_block(buffer_.data, pos_, prefix.front(), kept_, stop)) {
+                const std::string_view line = take_line(stop);
+                if (prefix.size() == 1 || line.starts_with(prefix)) return line;
+            }
+        }
+        return next_line_starting_with_by_skips(prefix);
+    }
 
 private:
     static constexpr char kEndOfFileByte = 26;
@@ -92,6 +103,14 @@ private:
             if (window != 0) return std::min(from + static_cast<std::size_t>(std::countr_zero(window)), end_);
             from += 64;
         }
+    }
+    std::optional<std::string_view> next_line_starting_with_by_skips(std::string_view prefix);
+    // The line a skip found whole, as read_line would return it.
+    std::string_view take_line(const SkipStop& stop) {
+        pos_ = stop.line_end + 1;
+        lf_pending_ = true;
+        line_in_buffer_ = true;
+        return {buffer_.data + stop.pos, stop.line_end - stop.pos};
     }
     // Works out the masks of `block`, the one after it and a stretch beyond.
     void prepare_masks(std::size_t block);
