@@ -14,7 +14,7 @@
 
 namespace tollog::timeacct {
 
-inline constexpr std::size_t kReadBufferSize = std::size_t{128} * 1024;
+inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 
 // The lines of a file read front to back through a large buffer.
 //
