@@ -6,12 +6,14 @@
 //   exactly when the last record has no disconnect line, keeping what it
 //   wrote before;
 // - the report shows the totals and dates of the last complete record, and
-//   its seconds and minutes stay in 0..59 whenever every record's do;
+//   its seconds and minutes stay in 0..59 whenever every record's are
+//   whole numbers in 0..59;
 // - the call log is left byte for byte.
 // The first input byte chooses the month typed; the rest is the call log.
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -162,7 +164,11 @@ Expected expected_report(const PlainScan& scan, std::string_view match) {
                                return static_cast<unsigned char>(c) >= 32;
                            });
         const ta::ElapsedTime t = ta::elapsed_time(r.disconnect_line);
-        if (t.minutes < 0 || t.minutes > 59 || t.seconds < 0 || t.seconds > 59) e.every_record_within_0_59 = false;
+        // The counters are whole numbers; a fraction (".5" is a field of two
+        // characters) lets the one subtraction of 60 go below 0, as the
+        // carry rule is written.
+        const auto whole_within_0_59 = [](float v) { return v >= 0 && v <= 59 && std::floor(v) == v; };
+        if (!whole_within_0_59(t.minutes) || !whole_within_0_59(t.seconds)) e.every_record_within_0_59 = false;
         ta::TimeTotals& s = e.totals;
         s.seconds = s.seconds + t.seconds;
         float carry = 0;
