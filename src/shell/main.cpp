@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <unistd.h>
 
@@ -7,6 +8,20 @@
 #include "terminal/program_exit.hpp"
 #include "terminal/terminal.hpp"
 #include "timeacct/file_table.hpp"
+
+namespace {
+
+// The screen is left as last painted: what the paint throttle held back
+// goes out before the terminal is given back (unless the terminal is gone
+// or a signal ends the program, which the flush reports by throwing).
+void show_last_picture(tollog::screenkit::Console& console) {
+    try {
+        console.flush();
+    } catch (const tollog::terminal::ProgramExit&) {
+    }
+}
+
+}  // namespace
 
 int main() {
     int status = 0;
@@ -17,13 +32,16 @@ int main() {
         tollog::timeacct::FileTable files;
         try {
             status = tollog::shell::main_menu_loop(console, files, tollog::shell::standard_operations());
-            // The screen is left as last painted: what the throttle held back
-            // goes out before the terminal is given back.
-            console.flush();
         } catch (const tollog::terminal::ProgramExit& exit) {
             status = exit.status();
             message = exit.message();
+        } catch (const std::exception& unexpected) {
+            // Nothing should get past the failure trap; if something does,
+            // the terminal is still given back in good order.
+            status = 70;
+            message = std::string("tollog: ") + unexpected.what();
         }
+        show_last_picture(console);
     }
     // The terminal is given back before anything goes to standard error.
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());

@@ -1,6 +1,7 @@
 #include "shell/tollog.hpp"
 #include "timeacct/monthly_log_extraction.hpp"
 #include "timeacct/monthly_total_report.hpp"
+#include "timeacct/node_time_listing.hpp"
 
 namespace tollog::shell {
 
@@ -8,8 +9,7 @@ Operations standard_operations() {
     Operations ops;
     ops.monthly_total_report = timeacct::monthly_total_report;
     ops.monthly_log_extraction = timeacct::monthly_log_extraction;
-    ops.node_time_listing = [](screenkit::Console&, timeacct::FileTable&, timeacct::NodeTexts&,
-                               timeacct::NodeTexts&) {};
+    ops.node_time_listing = timeacct::node_time_listing;
     return ops;
 }
 

@@ -169,6 +169,7 @@ KeyDecoder::Outcome KeyDecoder::decode_utf8(bool settle) {
         // foreign character.
         std::size_t n = 1;
         while (n < p.size() && utf8_continuation(static_cast<unsigned char>(p[n]))) ++n;
+        if (n == p.size() && !settle) return Outcome::Incomplete;  // the run may go on
         return foreign(n);
     }
     const auto size = static_cast<std::size_t>(length);

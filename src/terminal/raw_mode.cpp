@@ -18,8 +18,4 @@ RawMode::~RawMode() {
     if (active_) ::tcsetattr(fd_, TCSADRAIN, &saved_);
 }
 
-void RawMode::reapply() noexcept {
-    if (active_) ::tcsetattr(fd_, TCSADRAIN, &raw_);
-}
-
 }  // namespace tollog::terminal

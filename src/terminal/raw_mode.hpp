@@ -20,9 +20,7 @@ public:
     // The modes to go back to, for a restore that cannot wait for the
     // destructor (a signal handler).
     const termios& saved() const noexcept { return saved_; }
-
-    // Raw mode again after something else (a stop and continue) changed it.
-    void reapply() noexcept;
+    const termios& raw() const noexcept { return raw_; }
 
 private:
     int fd_;

@@ -7,8 +7,10 @@
 #include <cerrno>
 
 #include "terminal/control_sequences.hpp"
+#include "terminal/handover_bytes.hpp"
 #include "terminal/program_exit.hpp"
-#include "terminal/window_size.hpp"
+#include "terminal/small_window_note.hpp"
+#include "terminal/termination_check.hpp"
 
 namespace tollog::terminal {
 namespace {
@@ -25,73 +27,107 @@ bool write_all(int fd, std::string_view bytes) noexcept {
         } else if (n < 0 && errno == EAGAIN) {
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, -1);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
+        } else if (!(n < 0 && errno == EINTR)) {
             return false;
         }
     }
     return true;
 }
 
+[[noreturn]] void terminal_gone() { throw ProgramExit(kHangupStatus, "tollog: the terminal has gone away"); }
+
 }  // namespace
 
 Terminal::Terminal(int input_fd, int output_fd)
-    : input_fd_(input_fd), output_fd_(output_fd), painter_(capabilities_) {}
+    : Terminal(input_fd, output_fd, capabilities_from_environment()) {}
+
+Terminal::Terminal(int input_fd, int output_fd, const Capabilities& capabilities)
+    : input_fd_(input_fd), output_fd_(output_fd), capabilities_(capabilities), painter_(capabilities) {}
 
 Terminal::~Terminal() {
     if (!taken_over_) return;
-    write_all(output_fd_, restore_);
+    SignalWatch::give_back();
     raw_mode_.reset();
+    signals_.reset();
 }
 
 void Terminal::take_over() {
     taken_over_ = true;
+    // The handlers first, so that no signal finds the modes changed and
+    // nobody to give them back.
+    signals_ = std::make_unique<SignalWatch>();
     raw_mode_ = std::make_unique<RawMode>(input_fd_);
     input_is_terminal_ = raw_mode_->active();
+
+    // The stand-in for setting the 80x25 text mode: a window that is too
+    // small is asked to grow, and asked back at the end.
+    const auto size = window_size(output_fd_);
+    if (capabilities_.window_ops && size && (size->rows < kRows || size->columns < kColumns)) {
+        size_before_ = size;
+        send(sequence::resize_request(std::max(size->rows, kRows), std::max(size->columns, kColumns)));
+    }
+    measure();
+    send(takeover_bytes());
+}
+
+// The window's size, the part of it the picture uses, and what giving the
+// terminal back has to do in a window of that size. The next paint is full.
+void Terminal::measure() {
     const auto size = window_size(output_fd_);
     viewport_ = viewport_for(size);
+    shown_.reset();
 
-    // The shell prompt comes back below the picture: on row 26 of a taller
-    // window, else after a line end on the last row.
-    restore_ = std::string(sequence::kAttributesReset) + std::string(sequence::kCursorShapeReset) +
-               std::string(sequence::kCursorVisible) + std::string(sequence::kAutowrapOn);
-    if (size && size->rows > kRows)
-        restore_ += sequence::cursor_to(kRows + 1, 1);
-    else
-        restore_ += sequence::cursor_to(viewport_.rows, 1) + "\r\n";
-
-    send(sequence::kAutowrapOff);
+    const std::string restore = restore_bytes(size, size_before_);
+    const std::string resume = takeover_bytes();
+    TerminalHandover handover;
+    handover.output_fd = output_fd_;
+    handover.restore = restore;
+    handover.resume = resume;
+    if (input_is_terminal_) {
+        handover.tty_fd = input_fd_;
+        handover.saved = raw_mode_->saved();
+        handover.raw = raw_mode_->raw();
+    }
+    signals_->set_handover(handover);
 }
 
 void Terminal::changed(const Frame& frame) {
     if (!taken_over_) take_over();
+    end_if_terminated();
     if (throttle_.due()) paint(frame);
 }
 
 void Terminal::flush(const Frame& frame) {
     if (!taken_over_) take_over();
+    end_if_terminated();
     paint(frame);
 }
 
 void Terminal::bell() { bell_due_ = true; }
 
 void Terminal::paint(const Frame& frame) {
-    std::string bytes = painter_.paint(shown_.get(), frame, viewport_);
+    if (SignalWatch::take_repaint()) measure();
+    // A window too small for the picture also shows why.
+    std::unique_ptr<Frame> noted;
+    if (too_small(viewport_)) noted = std::make_unique<Frame>(with_small_window_note(frame, viewport_));
+    const Frame& picture = noted ? *noted : frame;
+
+    std::string bytes = painter_.paint(shown_.get(), picture, viewport_);
     if (bell_due_) bytes += sequence::kBell;
     bell_due_ = false;
     throttle_.painted();
     if (bytes.empty()) return;
     send(bytes);
     if (!shown_) shown_ = std::make_unique<Frame>();
-    *shown_ = frame;
+    *shown_ = picture;
 }
 
 void Terminal::send(std::string_view bytes) {
-    if (!write_all(output_fd_, bytes)) throw ProgramExit(kHangupStatus, "tollog: the terminal has gone away");
+    if (!write_all(output_fd_, bytes)) terminal_gone();
 }
 
 std::string Terminal::poll() {
+    end_if_terminated();
     if (!decoder_.has_key()) {
         read_keys();
         decoder_.tick(steady_millis());
@@ -108,6 +144,7 @@ void Terminal::read_keys() {
     if (n > 0) {
         decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), steady_millis());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of file, or EIO from a terminal that has been closed.
         input_closed_ = true;
         decoder_.finish();
     }
@@ -115,16 +152,19 @@ void Terminal::read_keys() {
 
 void Terminal::wait() {
     if (decoder_.has_key()) return;
+    end_if_terminated();
     if (input_closed_) input_ended();
     int timeout = -1;
     if (const auto deadline = decoder_.deadline())
         timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - steady_millis() + 1, 0, 1000));
-    pollfd p{input_fd_, POLLIN, 0};
-    ::poll(&p, 1, timeout);
+    pollfd watched[2] = {{input_fd_, POLLIN, 0}, {signals_ ? signals_->wake_fd() : -1, POLLIN, 0}};
+    ::poll(watched, 2, timeout);
+    if (signals_ && (watched[1].revents & POLLIN)) signals_->drain();
+    end_if_terminated();
 }
 
 void Terminal::input_ended() const {
-    if (input_is_terminal_) throw ProgramExit(kHangupStatus, "tollog: the terminal has gone away");
+    if (input_is_terminal_) terminal_gone();
     throw ProgramExit(1, "tollog: the keyboard input has ended");
 }
 

@@ -12,6 +12,8 @@
 #include "terminal/painter.hpp"
 #include "terminal/raw_mode.hpp"
 #include "terminal/screen_sink.hpp"
+#include "terminal/signal_watch.hpp"
+#include "terminal/window_size.hpp"
 
 namespace tollog::terminal {
 
@@ -24,12 +26,20 @@ namespace tollog::terminal {
 // Keys from a pipe: the bytes are decoded as from a keyboard, terminal
 // modes are left alone, and the picture still goes to the output. Every
 // byte of a pipe is meant for the program, so discard_typed() keeps them.
-// The end of the input ends the program (ProgramExit status 1) when it
-// waits for a key; a terminal that goes away ends it with status 129, as a
-// hangup does.
+//
+// Ways out, all as ProgramExit so that the stack unwinds and every file is
+// flushed and closed on the way: the end of a piped input while a key is
+// awaited (status 1); a terminal that goes away, as a hangup does (129); a
+// SIGTERM, SIGHUP, SIGINT or SIGQUIT from outside (128 + its number), at
+// the next console operation or at once from a key wait.
+//
+// The picture keeps to the top-left 25x80 of a larger window; a smaller one
+// shows what fits and, on its last row, that the program needs 80x25. A
+// resize or a stop and continue paints everything again.
 class Terminal : public ScreenSink, public KeySource {
 public:
     Terminal(int input_fd, int output_fd);
+    Terminal(int input_fd, int output_fd, const Capabilities& capabilities);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -44,6 +54,7 @@ public:
 
 private:
     void take_over();
+    void measure();
     void paint(const Frame& frame);
     void read_keys();
     void send(std::string_view bytes);
@@ -53,16 +64,17 @@ private:
     int output_fd_;
     Capabilities capabilities_;
     Painter painter_;
-    std::unique_ptr<RawMode> raw_mode_;  // null until the takeover
+    std::unique_ptr<SignalWatch> signals_;  // these three: null until the takeover
+    std::unique_ptr<RawMode> raw_mode_;
+    std::unique_ptr<Frame> shown_;          // what the terminal shows; null: unknown
     bool taken_over_ = false;
+    std::optional<WindowSize> size_before_;  // set when the window was asked to grow
     Viewport viewport_;
-    std::unique_ptr<Frame> shown_;  // what the terminal shows; null: unknown
     bool bell_due_ = false;
     PaintThrottle throttle_;
     KeyDecoder decoder_;
     bool input_closed_ = false;
     bool input_is_terminal_ = false;
-    std::string restore_;  // the bytes that give the terminal back
 };
 
 }  // namespace tollog::terminal

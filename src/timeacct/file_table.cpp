@@ -3,25 +3,21 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <exception>
 #include <string>
 
 #include "screenkit/failure.hpp"
-#include "timeacct/line_reader.hpp"
-#include "timeacct/line_writer.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
 
 namespace {
 
-constexpr std::size_t kChannels = 2;
+bool valid_channel(int channel) noexcept { return channel == kReadChannel || channel == kWriteChannel; }
 
 std::size_t slot_of(int channel) {
-    if (channel != kReadChannel && channel != kWriteChannel)
-        throw Failure(FailureCode::BadFileName, "bad channel " + std::to_string(channel));
+    if (!valid_channel(channel)) throw Failure(FailureCode::BadFileName, "bad channel " + std::to_string(channel));
     return static_cast<std::size_t>(channel - 1);
 }
 
@@ -35,39 +31,29 @@ std::string checked_name(std::string_view name) {
 
 }  // namespace
 
-struct FileTable::Channels {
-    std::array<std::unique_ptr<LineReader>, kChannels> readers;
-    std::array<std::unique_ptr<LineWriter>, kChannels> writers;
-
-    bool open(std::size_t slot) const noexcept { return readers[slot] || writers[slot]; }
-
-    std::size_t free_slot(int channel) const {
-        const std::size_t slot = slot_of(channel);
-        if (open(slot)) throw Failure(FailureCode::FileAlreadyOpen, "channel " + std::to_string(channel) + " is open");
-        return slot;
-    }
-
-    LineReader& reader(int channel) const {
-        const std::size_t slot = slot_of(channel);
-        if (readers[slot]) return *readers[slot];
-        if (writers[slot]) throw Failure(FailureCode::BadFileMode, "channel is open for writing");
-        throw Failure(FailureCode::BadFileName, "channel is not open");
-    }
-
-    LineWriter& writer(int channel) const {
-        const std::size_t slot = slot_of(channel);
-        if (writers[slot]) return *writers[slot];
-        if (readers[slot]) throw Failure(FailureCode::BadFileMode, "channel is open for reading");
-        throw Failure(FailureCode::BadFileName, "channel is not open");
-    }
-};
-
-FileTable::FileTable() : channels_(std::make_unique<Channels>()) {}
+FileTable::FileTable() = default;
 
 FileTable::~FileTable() { close_all_quietly(); }
 
+std::size_t FileTable::free_slot(int channel) const {
+    const std::size_t slot = slot_of(channel);
+    if (readers_[slot] || writers_[slot])
+        throw Failure(FailureCode::FileAlreadyOpen, "channel " + std::to_string(channel) + " is open");
+    return slot;
+}
+
+void FileTable::throw_not_readable(int channel) const {
+    if (writers_[slot_of(channel)]) throw Failure(FailureCode::BadFileMode, "channel is open for writing");
+    throw Failure(FailureCode::BadFileName, "channel is not open");
+}
+
+void FileTable::throw_not_writable(int channel) const {
+    if (readers_[slot_of(channel)]) throw Failure(FailureCode::BadFileMode, "channel is open for reading");
+    throw Failure(FailureCode::BadFileName, "channel is not open");
+}
+
 void FileTable::open_for_reading(std::string_view name, int channel) {
-    const std::size_t slot = channels_->free_slot(channel);
+    const std::size_t slot = free_slot(channel);
     std::string path = checked_name(name);
     // Non-blocking only for the open itself, so that a FIFO without a
     // writer cannot hang the program.
@@ -79,29 +65,23 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw_system_failure(errno, "cannot open", path);
-    channels_->readers[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path));
+    readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path));
 }
 
 void FileTable::open_for_writing(std::string_view name, int channel) {
-    const std::size_t slot = channels_->free_slot(channel);
+    const std::size_t slot = free_slot(channel);
     std::string path = checked_name(name);
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
     if (!fd.valid()) throw_system_failure(errno, "cannot create", path);
-    channels_->writers[slot] = std::make_unique<LineWriter>(std::move(fd), std::move(path));
+    writers_[slot] = std::make_unique<LineWriter>(std::move(fd), std::move(path));
 }
-
-bool FileTable::end_of_file(int channel) { return channels_->reader(channel).at_end(); }
-
-std::string_view FileTable::read_line(int channel) { return channels_->reader(channel).read_line(); }
-
-void FileTable::write_line(int channel, std::string_view text) { channels_->writer(channel).write_line(text); }
 
 void FileTable::close(int channel) {
     const std::size_t slot = slot_of(channel);
-    channels_->readers[slot].reset();
+    readers_[slot].reset();
     // Taken out of the table first: the channel is closed even when the
     // last write fails.
-    if (std::unique_ptr<LineWriter> writer = std::move(channels_->writers[slot])) writer->finish();
+    if (std::unique_ptr<LineWriter> writer = std::move(writers_[slot])) writer->finish();
 }
 
 void FileTable::close_all() {
@@ -127,8 +107,9 @@ void FileTable::close_all_quietly() noexcept {
 }
 
 bool FileTable::is_open(int channel) const noexcept {
-    if (channel != kReadChannel && channel != kWriteChannel) return false;
-    return channels_->open(static_cast<std::size_t>(channel - 1));
+    if (!valid_channel(channel)) return false;
+    const auto slot = static_cast<std::size_t>(channel - 1);
+    return readers_[slot] || writers_[slot];
 }
 
 }  // namespace tollog::timeacct

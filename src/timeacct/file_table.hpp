@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "timeacct/line_reader.hpp"
+#include "timeacct/line_writer.hpp"
 
 namespace tollog::timeacct {
 
@@ -29,12 +34,19 @@ public:
     // Created, or an existing file cut to length 0.
     void open_for_writing(std::string_view name, int channel);
     // True when no byte is left or the next byte is 26 (Ctrl-Z).
-    bool end_of_file(int channel);
+    bool end_of_file(int channel) { return reader(channel).at_end(); }
     // The next line without its line end; valid until the next read on the
     // channel. At end of file the read fails.
-    std::string_view read_line(int channel);
+    std::string_view read_line(int channel) { return reader(channel).read_line(); }
+    // The next line that begins with `prefix`; the lines before it are read
+    // and dropped. Nothing when the file ends first (end_of_file is then
+    // true). The same as read_line in a loop until a line begins with the
+    // prefix, but the lines skipped cost almost nothing.
+    std::optional<std::string_view> next_line_starting_with(int channel, std::string_view prefix) {
+        return reader(channel).next_line_starting_with(prefix);
+    }
     // The text followed by CR LF.
-    void write_line(int channel, std::string_view text);
+    void write_line(int channel, std::string_view text) { writer(channel).write_line(text); }
     // Nothing happens when the channel is not open. A file being written is
     // written out completely; a write error surfaces here at the latest.
     // The channel is closed even when that fails.
@@ -49,8 +61,26 @@ public:
     bool is_open(int channel) const noexcept;
 
 private:
-    struct Channels;
-    std::unique_ptr<Channels> channels_;
+    static constexpr std::size_t kChannels = 2;
+
+    LineReader& reader(int channel) {
+        const auto slot = static_cast<std::size_t>(channel - 1);
+        if (slot < kChannels && readers_[slot]) [[likely]]
+            return *readers_[slot];
+        throw_not_readable(channel);
+    }
+    LineWriter& writer(int channel) {
+        const auto slot = static_cast<std::size_t>(channel - 1);
+        if (slot < kChannels && writers_[slot]) [[likely]]
+            return *writers_[slot];
+        throw_not_writable(channel);
+    }
+    std::size_t free_slot(int channel) const;
+    [[noreturn]] void throw_not_readable(int channel) const;
+    [[noreturn]] void throw_not_writable(int channel) const;
+
+    std::array<std::unique_ptr<LineReader>, kChannels> readers_;
+    std::array<std::unique_ptr<LineWriter>, kChannels> writers_;
 };
 
 }  // namespace tollog::timeacct

@@ -10,41 +10,10 @@
 #include <utility>
 
 #include "screenkit/failure.hpp"
+#include "timeacct/byte_scan.hpp"
 #include "timeacct/system_failure.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tollog::timeacct {
-
-namespace {
-
-// One bit per byte of the 64 bytes at p: set for CR, NUL and 26.
-std::uint64_t special_mask(const char* p) noexcept {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i sub = _mm_set1_epi8(26);
-    const __m128i nul = _mm_setzero_si128();
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, sub)), _mm_cmpeq_epi8(v, nul));
-        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hit))} << (16 * i);
-    }
-    return mask;
-#else
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i) {
-        const char c = p[i];
-        if (c == '\r' || c == 26 || c == 0) mask |= std::uint64_t{1} << i;
-    }
-    return mask;
-#endif
-}
-
-}  // namespace
 
 LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size)
     : fd_(std::move(fd)),
@@ -52,35 +21,31 @@ LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_s
       initial_capacity_(std::max<std::size_t>(buffer_size, 1)),
       buffer_(make_buffer(initial_capacity_)) {}
 
-// Every block lies whole inside the allocation, so a block may be loaded
-// even where the data ends part-way through it; the bytes past the data are
-// zero or old data and are never taken for a line.
+// Every block lies whole inside the allocation, and one more block follows
+// the last that can hold data, so that a block and the one after it may be
+// loaded where the data ends part-way; the bytes past the data are zero or
+// old data and are never taken for a line.
 LineReader::Buffer LineReader::make_buffer(std::size_t capacity) {
-    const std::size_t rounded = (capacity + kBlock - 1) / kBlock * kBlock;
+    const std::size_t blocks = (capacity + kScanBlock - 1) / kScanBlock + 1;
     try {
-        return Buffer{std::unique_ptr<char[]>(new char[rounded]()), capacity};
+        return Buffer{std::unique_ptr<char[]>(new char[blocks * kScanBlock]()),
+                      std::unique_ptr<std::uint64_t[]>(new std::uint64_t[blocks]()), capacity, blocks};
     } catch (const std::bad_alloc&) {
         throw Failure(FailureCode::OutOfMemory, "no memory for a line");
     }
 }
 
-std::size_t LineReader::find_special(std::size_t from) {
-    if (from >= end_) return end_;
-    std::size_t block = from / kBlock * kBlock;
-    std::uint64_t mask = block == cached_block_ ? cached_mask_ : special_mask(buffer_.bytes.get() + block);
-    cached_block_ = block;
-    cached_mask_ = mask;
-    mask &= ~std::uint64_t{0} << (from - block);
-    while (mask == 0) {
-        block += kBlock;
-        if (block >= end_) return end_;
-        mask = special_mask(buffer_.bytes.get() + block);
-        cached_block_ = block;
-        cached_mask_ = mask;
-    }
-    return std::min(block + static_cast<std::size_t>(std::countr_zero(mask)), end_);
+void LineReader::prepare_masks(std::size_t block) {
+    constexpr std::size_t kAhead = 32;
+    const std::size_t until = std::min(std::max(block + 1, masks_ready_ + kAhead), buffer_.blocks);
+    special_masks(buffer_.bytes.get() + masks_ready_ * kScanBlock, until - masks_ready_,
+                  buffer_.masks.get() + masks_ready_);
+    masks_ready_ = until;
 }
 
+// The line is put together where it lies: NULs are squeezed out by moving
+// the bytes after them back, and a line that reaches the end of the buffer
+// is moved to its front before more is read.
 std::string_view LineReader::read_line_in_place(std::size_t start) {
     std::size_t write = start;
     std::size_t read = start;
@@ -118,6 +83,28 @@ std::string_view LineReader::read_line_in_place(std::size_t start) {
     return {buffer_.bytes.get() + start, write - start};
 }
 
+std::optional<std::string_view> LineReader::next_line_starting_with(std::string_view prefix) {
+    for (;;) {
+        if (at_end()) return std::nullopt;
+        if (!prefix.empty()) {
+            const SkipStop stop = skip_lines(buffer_.bytes.get(), pos_, end_, prefix.front());
+            if (stop.line_end != SIZE_MAX) {
+                pos_ = stop.line_end + 1;
+                lf_pending_ = true;
+                line_in_buffer_ = true;
+                const std::string_view line(buffer_.bytes.get() + stop.pos, stop.line_end - stop.pos);
+                if (line.starts_with(prefix)) return line;
+                continue;
+            }
+            pos_ = stop.pos;
+            lf_pending_ = stop.lf_pending;
+            if (at_end()) return std::nullopt;
+        }
+        const std::string_view line = read_line();
+        if (line.starts_with(prefix)) return line;
+    }
+}
+
 bool LineReader::refill_keeping_line() {
     if (physical_end_) return false;
     if (line_in_buffer_) {
@@ -126,7 +113,7 @@ bool LineReader::refill_keeping_line() {
         line_in_buffer_ = false;
     }
     pos_ = end_ = 0;
-    cached_block_ = SIZE_MAX;
+    masks_ready_ = 0;
     if (read_more() == 0) {
         physical_end_ = true;
         return false;
@@ -147,7 +134,7 @@ bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
     start = 0;
     write = end_ = length;
     pos_ = 0;
-    cached_block_ = SIZE_MAX;
+    masks_ready_ = 0;
     if (read_more() == 0) {
         physical_end_ = true;
         return false;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,17 +60,39 @@ public:
         return read_line_in_place(start);
     }
 
+    // The next line that begins with `prefix`, as read_line in a loop would
+    // find it; nothing when the file ends first. Lines whose first byte
+    // rules them out are passed over in bulk, without being read one by one.
+    std::optional<std::string_view> next_line_starting_with(std::string_view prefix);
+
 private:
     static constexpr char kEndOfFileByte = 26;
-    static constexpr std::size_t kBlock = 64;
 
+    // The bytes, and the CR, NUL and 26 bits of their 64-byte blocks,
+    // worked out a stretch ahead of where the reading has come to.
     struct Buffer {
         std::unique_ptr<char[]> bytes;
+        std::unique_ptr<std::uint64_t[]> masks;
         std::size_t capacity = 0;
+        std::size_t blocks = 0;
     };
 
-    // The index of the first CR, NUL or 26 at or after `from`, or end_.
-    std::size_t find_special(std::size_t from);
+    // The index of the first CR, NUL or 26 at or after `from`, or end_:
+    // for a line of up to 64 bytes, one look at the masks of two blocks.
+    std::size_t find_special(std::size_t from) {
+        for (;;) {
+            if (from >= end_) return end_;
+            const std::size_t block = from / 64;
+            const auto offset = static_cast<unsigned>(from % 64);
+            if (block + 1 >= masks_ready_) prepare_masks(block + 1);
+            const std::uint64_t* masks = buffer_.masks.get();
+            const std::uint64_t window = (masks[block] >> offset) | ((masks[block + 1] << 1) << (63 - offset));
+            if (window != 0) return std::min(from + static_cast<std::size_t>(std::countr_zero(window)), end_);
+            from += 64;
+        }
+    }
+    // Works out the masks up to and beyond `block`.
+    void prepare_masks(std::size_t block);
     std::string_view read_line_in_place(std::size_t start);
     // Starts the buffer afresh with new bytes, leaving the last line
     // returned where it is. False at the physical end.
@@ -90,10 +115,7 @@ private:
     bool lf_pending_ = false;
     bool physical_end_ = false;
     bool line_in_buffer_ = false;
-    // The CR, NUL and 26 bits of one 64-byte block of the buffer, so that
-    // the short lines within a block cost one scan of it.
-    std::size_t cached_block_ = SIZE_MAX;
-    std::uint64_t cached_mask_ = 0;
+    std::size_t masks_ready_ = 0;  // blocks of buffer_ whose masks are worked out
 };
 
 }  // namespace tollog::timeacct

@@ -1,6 +1,8 @@
 #include "timeacct/record_rules.hpp"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 
 namespace tollog::timeacct {
 
@@ -13,6 +15,23 @@ bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 std::string_view characters(std::string_view text, std::size_t first, std::size_t count) noexcept {
     if (first >= text.size()) return {};
     return text.substr(first, count);
+}
+
+// The value of one part of the field; two digits, the usual form, are read
+// directly.
+float part_value(std::string_view part) {
+    if (part.size() == 2 && is_digit(part[0]) && is_digit(part[1]))
+        return static_cast<float>((part[0] - '0') * 10 + (part[1] - '0'));
+    return text_value(part);
+}
+
+// The first " 00:" of a line; on lines this short a plain loop is faster
+// than a library search.
+std::size_t find_marker(std::string_view line) noexcept {
+    for (std::size_t i = 0; i + 4 <= line.size(); ++i) {
+        if (line[i] == ' ' && line[i + 1] == '0' && line[i + 2] == '0' && line[i + 3] == ':') return i;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace
@@ -34,13 +53,11 @@ std::string_view day_text(std::string_view line, std::size_t match_length) {
 bool is_disconnect_line(std::string_view line) noexcept { return !line.empty() && line.front() == 'D'; }
 
 ElapsedTime elapsed_time(std::string_view disconnect_line) {
-    constexpr std::string_view kMarker = " 00:";
-    const std::size_t marker = disconnect_line.find(kMarker);
-    const std::string_view field = marker == std::string_view::npos
-                                       ? characters(disconnect_line, 3, 8)
-                                       : characters(disconnect_line, marker + kMarker.size(), 8);
+    const std::size_t marker = find_marker(disconnect_line);
+    const std::string_view field = marker == std::string_view::npos ? characters(disconnect_line, 3, 8)
+                                                                    : characters(disconnect_line, marker + 4, 8);
     const std::string_view last_two = field.size() > 2 ? field.substr(field.size() - 2) : field;
-    return ElapsedTime{text_value(characters(field, 0, 2)), text_value(characters(field, 3, 2)), text_value(last_two)};
+    return ElapsedTime{part_value(characters(field, 0, 2)), part_value(characters(field, 3, 2)), part_value(last_two)};
 }
 
 float text_value(std::string_view text) {
@@ -49,34 +66,55 @@ float text_value(std::string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const std::size_t number = i;
-    std::size_t digits = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    std::uint64_t whole = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    std::size_t digits = i - number;
+    bool point = false;
     if (i < text.size() && text[i] == '.') {
-        ++i;
-        for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+        point = true;
+        const std::size_t fraction = ++i;
+        while (i < text.size() && is_digit(text[i])) ++i;
+        digits += i - fraction;
     }
     if (digits == 0) return 0;
     float value = 0;
-    // The span holds digits and at most one point, which the fixed format
-    // reads whole, rounded once to single precision.
-    std::from_chars(text.data() + number, text.data() + i, value, std::chars_format::fixed);
+    if (!point && digits <= 19) {
+        value = static_cast<float>(whole);  // exact, then rounded once
+    } else {
+        // Digits and at most one point, which the fixed format reads whole,
+        // rounded once to single precision.
+        std::from_chars(text.data() + number, text.data() + i, value, std::chars_format::fixed);
+    }
     return (negative ? -value : value) + 0.0f;  // "-0" is plain 0
 }
 
+// The carry rule runs once per record, on figures that jump about: the
+// carry (0 or 1) and the 60 taken away are picked with a bit mask rather
+// than a branch the processor would mispredict. The sums are exactly those
+// of a plain test.
+namespace {
+
+struct Carry {
+    float carry;
+    float sixty;
+};
+
+Carry carry_above_59(float sum) noexcept {
+    const std::uint32_t all = 0u - static_cast<std::uint32_t>(sum > 59);
+    return {std::bit_cast<float>(std::bit_cast<std::uint32_t>(1.0f) & all),
+            std::bit_cast<float>(std::bit_cast<std::uint32_t>(60.0f) & all)};
+}
+
+}  // namespace
+
 void add_to_totals(TimeTotals& totals, const ElapsedTime& record) {
     totals.seconds = totals.seconds + record.seconds;
-    float minute_carry = 0;
-    if (totals.seconds > 59) {
-        totals.seconds = totals.seconds - 60;
-        minute_carry = 1;
-    }
-    totals.minutes = totals.minutes + record.minutes + minute_carry;
-    float hour_carry = 0;
-    if (totals.minutes > 59) {
-        totals.minutes = totals.minutes - 60;
-        hour_carry = 1;
-    }
-    totals.hours = totals.hours + record.hours + hour_carry;
+    const Carry minute = carry_above_59(totals.seconds);
+    totals.seconds = totals.seconds - minute.sixty;
+    totals.minutes = totals.minutes + record.minutes + minute.carry;
+    const Carry hour = carry_above_59(totals.minutes);
+    totals.minutes = totals.minutes - hour.sixty;
+    totals.hours = totals.hours + record.hours + hour.carry;
 }
 
 std::string monthly_log_name(std::string_view month_text) {

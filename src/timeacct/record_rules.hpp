@@ -20,6 +20,7 @@ bool is_date_line(std::string_view line, std::string_view match);
 std::string_view day_text(std::string_view line, std::size_t match_length);
 
 // A line whose first character is an upper-case "D".
+inline constexpr std::string_view kDisconnectPrefix = "D";
 bool is_disconnect_line(std::string_view line) noexcept;
 
 struct ElapsedTime {

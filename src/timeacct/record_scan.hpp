@@ -20,19 +20,19 @@ inline void open_call_log(FileTable& files) { files.open_for_reading(kCallLogNam
 // cut off by the end of the call log fails in read_line after its date line
 // has been handed on, which is what the operations show and write.
 //
-// This loop runs once per line of a call log that may be gigabytes long;
-// per line it does a read and a prefix test, nothing else.
+// The call log may be gigabytes long: lines that cannot start a record of
+// the month (or end one) are passed over in bulk by the reader, so the
+// per-line work is the reader's scan and nothing else.
 template <typename OnDateLine, typename OnDisconnectLine>
 void scan_call_records(FileTable& files, std::string_view match, OnDateLine&& on_date_line,
                        OnDisconnectLine&& on_disconnect_line) {
-    while (!files.end_of_file(kReadChannel)) {
-        const std::string_view line = files.read_line(kReadChannel);
-        if (!is_date_line(line, match)) continue;
-        on_date_line(line);
+    while (const auto line = files.next_line_starting_with(kReadChannel, match)) {
+        if (!is_date_line(*line, match)) continue;
+        on_date_line(*line);
 
-        std::string_view further = files.read_line(kReadChannel);
-        while (!is_disconnect_line(further)) further = files.read_line(kReadChannel);
-        on_disconnect_line(further);
+        const auto disconnect = files.next_line_starting_with(kReadChannel, kDisconnectPrefix);
+        // The end of the file came first: reading on fails past its end.
+        on_disconnect_line(disconnect ? *disconnect : files.read_line(kReadChannel));
     }
 }
 

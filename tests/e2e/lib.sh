@@ -6,10 +6,18 @@
 #   e2e_wait_for <text> [seconds]            wait until the pane shows text
 #   e2e_wait_exit [seconds]                  wait for the program to end
 #   e2e_screen                               the pane as text, one line a row
+#   e2e_screen_colours                       the same with its SGR sequences
+# E2E_BEFORE is a shell command the pane runs before the program.
+# E2E_ENV holds the program's TERM, COLORTERM and locale (default: an
+# xterm with 256 colours in a UTF-8 locale).
 #   e2e_cell_text <row> <column> <length>    text at a position (from 1)
 #   e2e_expect_at <row> <column> <text>      fail unless text stands there
 #   e2e_status                               the program's exit status
 #   e2e_stty                                 `stty -a` of the pane after exit
+#   e2e_program_pid                          the program's process id
+#   e2e_pane_modes                           `stty -a` of the pane right now
+#   e2e_cursor_visible                       1 when the pane shows its cursor
+#   e2e_resize <rows> <columns>              resize the window
 # Each test runs on its own tmux server socket and session, killed at exit.
 # Usage of a test script: bash script <path-to-tollog> <source-dir>
 
@@ -28,8 +36,14 @@ E2E_FAILURES=0
 
 e2e_tmux() { tmux -L "$E2E_NAME" -f /dev/null "$@"; }
 
-e2e_cleanup() {
+# Ends the session of the last e2e_start, so that a test can start another.
+e2e_stop() {
     e2e_tmux kill-session -t "$E2E_NAME" 2>/dev/null
+    rm -rf "$E2E_DIR/run" "$E2E_DIR/status" "$E2E_DIR/stty" "$E2E_DIR/ended"
+}
+
+e2e_cleanup() {
+    e2e_stop
     rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -46,16 +60,28 @@ e2e_start() {
     local rows=$1 columns=$2 from=${3:-}
     mkdir -p "$E2E_DIR/run"
     if [ -n "$from" ]; then cp -R "$from"/. "$E2E_DIR/run/"; fi
+    # Job control as in an interactive shell: a stopped program lets the
+    # script note the modes; removing the "stopped" file continues it.
     cat >"$E2E_DIR/pane.sh" <<SCRIPT
+set -m
 cd "$E2E_DIR/run"
+${E2E_BEFORE:-}
 "$E2E_BINARY"
-echo \$? >"$E2E_DIR/status"
+status=\$?
+while [ \$status -eq 148 ]; do
+    stty -a >"$E2E_DIR/stty"
+    touch "$E2E_DIR/stopped"
+    while [ -f "$E2E_DIR/stopped" ]; do sleep 0.05; done
+    fg >/dev/null
+    status=\$?
+done
+echo \$status >"$E2E_DIR/status"
 stty -a >"$E2E_DIR/stty"
 echo done >"$E2E_DIR/ended"
 exec sleep 600
 SCRIPT
     e2e_tmux new-session -d -s "$E2E_NAME" -x "$columns" -y "$rows" \
-        "env TERM=${E2E_TERM:-xterm-256color} LANG=C.UTF-8 bash $E2E_DIR/pane.sh"
+        "env -u COLORTERM -u LC_ALL -u LC_CTYPE ${E2E_ENV:-TERM=xterm-256color LANG=C.UTF-8} bash $E2E_DIR/pane.sh"
     e2e_tmux set-option -t "$E2E_NAME" status off >/dev/null
     e2e_tmux set-option -t "$E2E_NAME" window-size manual >/dev/null 2>&1
     e2e_tmux resize-window -t "$E2E_NAME" -x "$columns" -y "$rows" >/dev/null 2>&1
@@ -68,6 +94,7 @@ e2e_keys() { e2e_tmux send-keys -t "$E2E_NAME" "$@"; }
 e2e_bytes() { e2e_tmux send-keys -t "$E2E_NAME" -H "$@"; }
 
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_NAME"; }
+e2e_screen_colours() { e2e_tmux capture-pane -e -p -t "$E2E_NAME"; }
 
 # Waits until the pane shows the text; fails the test after the time.
 e2e_wait_for() {
@@ -91,6 +118,19 @@ e2e_wait_exit() {
     return 1
 }
 
+# After a SIGTSTP: waits until the shell has the stopped program; then
+# e2e_stty holds the modes while stopped, and e2e_continue continues it.
+e2e_wait_stopped() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        if [ -f "$E2E_DIR/stopped" ]; then return 0; fi
+        sleep 0.05
+    done
+    e2e_fail "the program did not stop"
+    return 1
+}
+e2e_continue() { rm -f "$E2E_DIR/stopped"; }
+
 e2e_status() { cat "$E2E_DIR/status" 2>/dev/null; }
 e2e_stty() { cat "$E2E_DIR/stty" 2>/dev/null; }
 
@@ -98,7 +138,7 @@ e2e_stty() { cat "$E2E_DIR/stty" 2>/dev/null; }
 e2e_program_pid() {
     local shell
     shell=$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_pid}')
-    pgrep -P "$shell" -x "$(basename "$E2E_BINARY" | cut -c1-15)"
+    pgrep -P "$shell" -x "$(basename "$E2E_BINARY" | cut -c1-15)" | head -1
 }
 
 # Characters (not bytes: the frames are multi-byte in UTF-8) of a row.
@@ -116,13 +156,31 @@ e2e_expect_at() {
     fi
 }
 
-# Terminal modes after the program: echo and canonical input back on.
+e2e_pane_modes() { stty -a -F "$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_tty}')"; }
+e2e_cursor_visible() { e2e_tmux display-message -p -t "$E2E_NAME" '#{cursor_flag}'; }
+e2e_resize() { e2e_tmux resize-window -t "$E2E_NAME" -x "$2" -y "$1"; }
+
+# Waits until the screen stops changing (a paint has landed).
+e2e_settle() {
+    local before after i
+    before=$(e2e_screen)
+    for ((i = 0; i < 40; i++)); do
+        sleep 0.05
+        after=$(e2e_screen)
+        [ "$after" = "$before" ] && return 0
+        before=$after
+    done
+}
+
+# Terminal modes given back: echo and canonical input on, the cursor
+# visible. Reads the modes the pane script saved after the program, or the
+# pane's modes right now with "now".
 e2e_expect_terminal_restored() {
     local modes
-    modes=$(e2e_stty)
+    if [ "${1:-}" = now ]; then modes=$(e2e_pane_modes); else modes=$(e2e_stty); fi
     if ! grep -qE '(^|[ ])echo([ ]|$)' <<<"$modes"; then e2e_fail "echo is off after the program"; fi
     if ! grep -qE '(^|[ ])icanon([ ]|$)' <<<"$modes"; then e2e_fail "icanon is off after the program"; fi
-    if [ "$(e2e_tmux display-message -p -t "$E2E_NAME" '#{cursor_flag}')" != 1 ]; then
+    if [ "$(e2e_cursor_visible)" != 1 ]; then
         e2e_fail "the cursor is hidden after the program"
     fi
 }
@@ -130,7 +188,7 @@ e2e_expect_terminal_restored() {
 e2e_finish() {
     if [ "$E2E_FAILURES" -ne 0 ]; then
         echo "--- the pane ---"
-        e2e_screen
+        e2e_screen 2>/dev/null
         exit 1
     fi
     echo "passed"

@@ -187,3 +187,47 @@ TEST(KeyDecoder, ClearThrowsAwayKeysAndPendingBytes) {
 
 }  // namespace
 }  // namespace tollog::terminal
+
+namespace tollog::terminal {
+namespace {
+
+// Whatever the bytes, the keys do not depend on how reads cut them, as long
+// as the pieces come within the wait: a cheap fuzz with a fixed seed.
+TEST(KeyDecoder, AnyBytesDecodeAlikeHoweverTheyAreCut) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    // Mostly the bytes of sequences, so that the cases reach deep into them.
+    const std::string alphabet = "\x1b\x1b\x1b[[[OOO~;;;0123456789ABCDPQRS^$@az\r\n\x7f\x03\xc3\xa9\xe2\x95\x94\xf0\x80";
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const auto length = next() % 24;
+        for (std::uint32_t i = 0; i < length; ++i) bytes += alphabet[next() % alphabet.size()];
+
+        KeyDecoder whole;
+        whole.feed(bytes, 0);
+        whole.finish();
+        KeyDecoder cut;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t piece = 1 + next() % 4;
+            cut.feed(std::string_view(bytes).substr(at, piece), 0);
+            at += piece;
+        }
+        cut.finish();
+
+        std::vector<std::string> a, b;
+        while (whole.has_key()) a.push_back(whole.take());
+        while (cut.has_key()) b.push_back(cut.take());
+        ASSERT_EQ(a, b) << "round " << round;
+        for (const std::string& key : a) {
+            ASSERT_FALSE(key.empty());
+            ASSERT_TRUE(key.size() == 1 || (key.size() == 2 && key[0] == '\0')) << "round " << round;
+            ASSERT_NE(key, "\x1b[") << "round " << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tollog::terminal

@@ -23,7 +23,7 @@ protected:
         EXPECT_EQ(::pipe(keys_), 0);
         EXPECT_EQ(::pipe(screen_), 0);
         ::fcntl(screen_[0], F_SETFL, O_NONBLOCK);
-        terminal_ = std::make_unique<Terminal>(keys_[0], screen_[1]);
+        terminal_ = std::make_unique<Terminal>(keys_[0], screen_[1], Capabilities{});
     }
     ~PipedTerminal() override {
         terminal_.reset();

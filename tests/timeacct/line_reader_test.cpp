@@ -127,6 +127,70 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
     }
 }
 
+// The lines that next_line_starting_with finds, each copied after an
+// end-of-file test.
+Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                          std::string_view prefix) {
+    LineReader reader = reader_of(dir, bytes, buffer_size);
+    Lines lines;
+    while (const auto line = reader.next_line_starting_with(prefix)) {
+        reader.at_end();
+        lines.emplace_back(*line);
+    }
+    EXPECT_TRUE(reader.at_end());
+    return lines;
+}
+
+Lines only_starting_with(const Lines& lines, std::string_view prefix) {
+    Lines kept;
+    for (const std::string& line : lines)
+        if (line.starts_with(prefix)) kept.push_back(line);
+    return kept;
+}
+
+// Mostly call-log-like lines, with now and then the bytes that make the
+// bulk skip give way to reading line by line.
+std::string random_file(std::mt19937& random, std::size_t tokens, bool odd_bytes) {
+    static const std::vector<std::string> common = {"\r\n", "\r\n", "\r\n", "\r", "a", "b", "3", "D", "1", "0",
+                                                    "3/05/87", "D 00:01:02:03", "10/01"};
+    static const std::vector<std::string> odd = {"\n", "\n\r", std::string(1, '\0'), "\x1a"};
+    std::uniform_int_distribution<std::size_t> pick_common(0, common.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick_odd(0, odd.size() - 1);
+    std::uniform_int_distribution<int> chance(0, 99);
+    std::string bytes;
+    for (std::size_t i = 0; i < tokens; ++i) {
+        if (odd_bytes && chance(random) < 3) {
+            const std::string& token = odd[pick_odd(random)];
+            if (token != "\x1a" || chance(random) < 10) bytes += token;
+        } else {
+            bytes += common[pick_common(random)];
+        }
+    }
+    return bytes;
+}
+
+TEST(LineReader, NextLineStartingWithFindsWhatReadingEveryLineFinds) {
+    ScratchDirectory dir;
+    for (const Case& c : cases()) {
+        for (const char* prefix : {"", "a", "c", "\n", "ab"}) {
+            for (std::size_t size : {std::size_t{1}, std::size_t{3}, kReadBufferSize})
+                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix), only_starting_with(c.lines, prefix))
+                    << c.what << ", prefix \"" << prefix << "\", buffer of " << size;
+        }
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        const std::string bytes = random_file(random, static_cast<std::size_t>(round) * 4, round % 2 == 1);
+        const Lines all = plain_reading(bytes);
+        for (const char* prefix : {"3", "1", "10", "D", "", "b", "3/05"}) {
+            for (std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize})
+                ASSERT_EQ(lines_starting_with(dir, bytes, size, prefix), only_starting_with(all, prefix))
+                    << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size << ", file "
+                    << ::testing::PrintToString(bytes);
+        }
+    }
+}
+
 TEST(LineReader, ReadsATenMegabyteLine) {
     ScratchDirectory dir;
     const std::string long_line(10'000'000, 'x');

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "timeacct/node_texts.hpp"
+
+namespace tollog::timeacct {
+
+// Finds the slot of a node code among slots 1..34 of a node-code array in
+// one hash probe instead of comparing the code with every slot in turn. The
+// answer is the one a search from slot 1 upward would give: the first slot
+// whose code equals the given one byte for byte, length included, or 0 when
+// none does. Codes are at most seven bytes long (the node codes have five);
+// a longer code is never found.
+class NodeIndex {
+public:
+    explicit NodeIndex(const NodeTexts& node_codes);
+
+    int find(std::string_view code) const noexcept {
+        if (code.size() > kLongestKey) return 0;
+        const std::uint64_t key = key_of(code);
+        // The multiplier is chosen so that every code of the table has a
+        // bucket of its own: a code of the table is found at the first
+        // probe, and only other codes walk on.
+        for (std::size_t i = bucket_of(key, multiplier_);; i = (i + 1) & kMask) {
+            if (keys_[i] == key) return slots_[i];
+            if (keys_[i] == kFree) return 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kLongestKey = 7;
+    static constexpr std::size_t kBuckets = 256;  // a power of two; at most 34 in use
+    static constexpr std::size_t kMask = kBuckets - 1;
+    static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // the key of no code
+
+    // The bytes of a code and its length, packed into one number so that
+    // codes of different lengths never share a key.
+    static std::uint64_t key_of(std::string_view code) noexcept {
+        std::uint64_t key = code.size();
+        for (const char c : code) key = (key << 8) | static_cast<unsigned char>(c);
+        return key;
+    }
+    static std::size_t bucket_of(std::uint64_t key, std::uint64_t multiplier) noexcept {
+        return static_cast<std::size_t>((key * multiplier) >> 56);
+    }
+
+    std::uint64_t multiplier_ = 0;
+    std::array<std::uint64_t, kBuckets> keys_;
+    std::array<int, kBuckets> slots_{};
+};
+
+}  // namespace tollog::timeacct

@@ -1,0 +1,133 @@
+#include "timeacct/node_time_listing.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "screenkit/bgmenuss.hpp"
+#include "screenkit/console_input.hpp"
+#include "screenkit/errwwait.hpp"
+#include "screenkit/number_text.hpp"
+#include "timeacct/node_index.hpp"
+#include "timeacct/node_table.hpp"
+#include "timeacct/record_rules.hpp"
+
+namespace tollog::timeacct {
+namespace {
+
+using screenkit::BoxValues;
+using screenkit::Console;
+
+// The listing box: rows 2..22, columns 1..78, its shadow on the right.
+constexpr BoxValues kListingBox{1, 2, 1, 22, 79, 15, 6, 2};
+
+// The working arrays of one call, slot k for node k, slot 0 unused; every
+// number starts at 0.
+struct NodeTimes {
+    std::array<ElapsedTime, kNodes + 1> last_record{};
+    std::array<TimeTotals, kNodes + 1> totals{};
+};
+
+// Asks for the month; returns the month text as typed.
+std::string month_question(Console& con) {
+    const BoxValues box{6, 10, 5, 15, 69, 15, 6, 2};
+    screenkit::paint_framed_box(con, box);
+    const float base_row = box.top_row;
+    const float base_column = box.left_column;
+
+    con.set_colours(15, 6);
+    con.move_cursor(base_row + 2, base_column + 5);
+    con.print_line("What month do you want to use..(01...12)..");
+    con.set_colours(15, 4);
+    con.move_cursor(base_row + 4, base_column + 10);
+    con.print_line("MUST HAVE ALREADY CREATED MONTHLY LOG !!!");
+    // The "? " of the entry lands on the last two dots of the question.
+    con.set_colours(15, 6);
+    con.move_cursor(base_row + 2, base_column + 45);
+    return screenkit::console_input(con);
+}
+
+// The listing box with three blocks of nodes (1..12, 13..24, 25..34), each
+// under its own headings, every node's hours and minutes beside its name.
+// Seconds are never shown.
+void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& times) {
+    const BoxValues box = kListingBox;
+    screenkit::paint_framed_box(con, box);
+    float base_row = box.top_row;
+    float base_column = box.left_column;
+
+    float block_offset = 1;
+    float block_row = 0;
+    con.set_colours(15, 6);
+    con.move_cursor(base_row + 2, base_column + 20);
+    con.print_line("Complete Listing Log (time on each node)...........");
+
+    base_row += 5;
+    base_column += 3;
+    for (int k = 1; k <= kNodes; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        if (block_row == 0) {
+            con.move_cursor(base_row - 1, base_column + block_offset);
+            con.print_line("City          Hrs-mins");
+            con.move_cursor(base_row, base_column + block_offset);
+            con.print_line("-----------   --------");
+        }
+        const TimeTotals& total = times.totals[slot];
+        const std::string time_text =
+            screenkit::number_text(total.hours) + ":" + screenkit::number_text(total.minutes);
+        block_row += 1;
+        con.move_cursor(base_row + block_row, base_column + block_offset);
+        con.print_line(city_names[slot]);
+        con.move_cursor(base_row + block_row, base_column + block_offset + 15);
+        con.print_line(time_text);
+        if (k == 12) {
+            block_row = 0;
+            block_offset = 25;
+        }
+        if (k == 24) {
+            block_row = 0;
+            block_offset = 50;
+        }
+    }
+}
+
+// Characters 3 to 7 of a disconnect line, fewer when the line is shorter.
+std::string_view node_code_of(std::string_view line) noexcept {
+    return line.size() <= 2 ? std::string_view{} : line.substr(2, 5);
+}
+
+// Adds every disconnect line of the monthly log to its node's totals. A
+// line whose code is none of the 34 has no row in the listing and is passed
+// over, like every line that is not a disconnect line.
+void read_monthly_log(FileTable& files, const std::string& log_name, const NodeIndex& nodes,
+                      NodeTimes& times) {
+    files.open_for_reading(log_name, kReadChannel);
+    while (const auto disconnect = files.next_line_starting_with(kReadChannel, kDisconnectPrefix)) {
+        const std::string_view line = *disconnect;
+        const int node = nodes.find(node_code_of(line));
+        if (node == 0) continue;
+        const auto slot = static_cast<std::size_t>(node);
+        times.last_record[slot] = elapsed_time(line);
+        add_to_totals(times.totals[slot], times.last_record[slot]);
+    }
+    files.close(kReadChannel);
+}
+
+}  // namespace
+
+void node_time_listing(Console& con, FileTable& files, NodeTexts& city_names, NodeTexts& node_codes) {
+    NodeTimes times;
+    load_node_table(city_names, node_codes);
+    const NodeIndex nodes(node_codes);
+
+    const std::string log_name = monthly_log_name(month_question(con));
+
+    draw_listing(con, city_names, times);
+    read_monthly_log(files, log_name, nodes, times);
+    draw_listing(con, city_names, times);
+
+    // The prompt blinks on the box's lower frame line.
+    screenkit::key_wait_prompt(con, kListingBox.bottom_row);
+}
+
+}  // namespace tollog::timeacct
