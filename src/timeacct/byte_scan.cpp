@@ -61,7 +61,8 @@ template <BlockMasks (*masks_of)(const char*, char) noexcept>
             if (cr != 0) return {found, false, block + static_cast<std::size_t>(std::countr_zero(cr))};
         } else {
             const std::uint64_t starts = (after_lf | (after_cr & ~lf) | known_start) & region;
-            const std::uint64_t candidates = starts & masks.first;
+            // A CR at a line start ends an empty line: it is no first byte.
+            const std::uint64_t candidates = starts & masks.first & ~cr;
             if (candidates != 0) {
                 const auto at = static_cast<unsigned>(std::countr_zero(candidates));
                 const std::uint64_t later_cr = cr & (~std::uint64_t{1} << at);

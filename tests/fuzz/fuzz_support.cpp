@@ -89,6 +89,29 @@ std::optional<std::string> PlainReading::read_line() {
     return line;
 }
 
+void plain_add_to_totals(timeacct::TimeTotals& totals, const timeacct::ElapsedTime& record) {
+    totals.seconds = totals.seconds + record.seconds;
+    float carry = 0;
+    if (totals.seconds > 59) {
+        totals.seconds = totals.seconds - 60;
+        carry = 1;
+    }
+    totals.minutes = totals.minutes + record.minutes + carry;
+    carry = 0;
+    if (totals.minutes > 59) {
+        totals.minutes = totals.minutes - 60;
+        carry = 1;
+    }
+    totals.hours = totals.hours + record.hours + carry;
+}
+
+std::string cells(const terminal::Frame& frame, int row, int column, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count && column + static_cast<int>(i) <= 80; ++i)
+        text.push_back(static_cast<char>(frame.at(row, column + static_cast<int>(i)).code));
+    return text;
+}
+
 std::string visible(std::string_view bytes) {
     std::string text;
     for (char c : bytes) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/frame.hpp"
+#include "timeacct/record_rules.hpp"
+
 namespace tollog::fuzz {
 
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
@@ -66,6 +69,14 @@ private:
     std::size_t pos_ = 0;
     bool lf_pending_ = false;
 };
+
+// The carry rule as written: left to right, 60 taken away at most once
+// per step.
+void plain_add_to_totals(timeacct::TimeTotals& totals, const timeacct::ElapsedTime& record);
+
+// The codes of `count` cells of a row from a column on, as text; fewer at
+// the right edge of the screen.
+std::string cells(const terminal::Frame& frame, int row, int column, std::size_t count);
 
 // Text shown for a failure's detail: printable bytes kept, others in hex.
 std::string visible(std::string_view bytes);

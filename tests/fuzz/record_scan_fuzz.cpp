@@ -31,6 +31,7 @@
 
 using tollog::Failure;
 using tollog::FailureCode;
+using tollog::fuzz::cells;
 using tollog::fuzz::visible;
 namespace ta = tollog::timeacct;
 
@@ -152,7 +153,6 @@ struct Expected {
     bool printable_days = true;
 };
 
-// The carry rule as written: left to right, at most one 60 per step.
 Expected expected_report(const PlainScan& scan, std::string_view match) {
     Expected e;
     std::optional<std::string> first;
@@ -169,27 +169,12 @@ Expected expected_report(const PlainScan& scan, std::string_view match) {
         // carry rule is written.
         const auto whole_within_0_59 = [](float v) { return v >= 0 && v <= 59 && std::floor(v) == v; };
         if (!whole_within_0_59(t.minutes) || !whole_within_0_59(t.seconds)) e.every_record_within_0_59 = false;
-        ta::TimeTotals& s = e.totals;
-        s.seconds = s.seconds + t.seconds;
-        float carry = 0;
-        if (s.seconds > 59) {
-            s.seconds = s.seconds - 60;
-            carry = 1;
-        }
-        s.minutes = s.minutes + t.minutes + carry;
-        carry = 0;
-        if (s.minutes > 59) {
-            s.minutes = s.minutes - 60;
-            carry = 1;
-        }
-        s.hours = s.hours + t.hours + carry;
+        tollog::fuzz::plain_add_to_totals(e.totals, t);
     }
     e.first = std::string(match) + "-" + first.value_or("");
     e.last = std::string(match) + "-" + e.last;
     return e;
 }
-
-std::string cells(const tollog::terminal::Frame& frame, int row, int column, std::size_t count);
 
 void check_report(const Month& month, std::string_view call_log, const PlainScan& scan) {
     Session session(month.typed);
@@ -234,12 +219,6 @@ void check_report(const Month& month, std::string_view call_log, const PlainScan
     }
 }
 
-std::string cells(const tollog::terminal::Frame& frame, int row, int column, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count && column + static_cast<int>(i) <= 80; ++i)
-        text.push_back(static_cast<char>(frame.at(row, column + static_cast<int>(i)).code));
-    return text;
-}
 
 }  // namespace
 
