@@ -252,10 +252,13 @@ fi
 # --- A keyboard typing noise. ---
 
 # Random bytes for a few seconds, whatever they do: an extraction may make
-# a monthly log of any name, and Ctrl+C at a month entry or F4 may end the
-# program, which must end with status 0 and the terminal restored, and is
-# then started again for the rest of the noise. At the end, keys that lead
-# back to the menu, and item 4.
+# a monthly log of any name, and ">" (F4) in the menu ends the program,
+# which must end with status 0 and the terminal restored, and is then
+# started again for the rest of the noise. At the end, keys that lead back
+# to the menu, and item 4. The bytes the terminal turns into signals
+# (Ctrl+C, Ctrl+Z, Ctrl+\) are left out: sent in the moment after the
+# program has given the terminal back, they would stop the pane's shell.
+# Ctrl+C at a month entry has its own tests.
 program_ended_well() {
     e2e_wait_exit 20 || return 1
     [ "$(e2e_status)" = 0 ] || e2e_fail "$CASE: exit status $(e2e_status), expected 0"
@@ -271,7 +274,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     start_program || break
     runs=$((runs + 1))
     while [ "$SECONDS" -lt "$deadline" ] && [ ! -f "$E2E_DIR/ended" ]; do
-        chunk=$(head -c 24 /dev/urandom | od -An -v -tx1 | tr -s ' \n' ' ')
+        chunk=$(head -c 24 /dev/urandom | tr -d '\003\032\034' | od -An -v -tx1 | tr -s ' \n' ' ')
         echo "$chunk" >>"$E2E_DIR/noise"
         # shellcheck disable=SC2086
         e2e_bytes $chunk
@@ -295,7 +298,7 @@ if [ ! -f "$E2E_DIR/ended" ]; then
     done
     program_ended_well
 fi
-echo "$CASE: $(wc -l <"$E2E_DIR/noise") bursts of 24 random bytes over $runs runs of the program"
+echo "$CASE: $(wc -l <"$E2E_DIR/noise") bursts of random bytes over $runs runs of the program"
 cmp -s "$RUN/TOLLOG.TIM" "$SAMPLE" || e2e_fail "$CASE: the call log changed"
 unexpected=$(cd "$RUN" && find . -mindepth 1 ! -name TOLLOG.TIM ! -name 'TOLLOG*.LOG' -printf '%P\n')
 [ -z "$unexpected" ] || e2e_fail "$CASE: files other than monthly logs appeared: $unexpected"

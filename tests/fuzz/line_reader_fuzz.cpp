@@ -65,42 +65,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tollog::fuzz::PlainReading plain(bytes);
 
     for (unsigned step = 0;; ++step) {
-        const std::string where = "step " + std::to_string(step) + " in " + visible(bytes);
+        // Made only for a failure's message.
+        const auto where = [&] { return "step " + std::to_string(step) + " in " + visible(bytes); };
         const unsigned kind = (steps >> (step % 4 * 2)) & 3U;
         if (kind == 3) {
             const std::string_view prefix = kPrefixes[(prefix_choice + step) % std::size(kPrefixes)];
             const std::optional<std::string> expected = plain_next_line_starting_with(plain, prefix);
             const std::optional<std::string_view> found = reader.next_line_starting_with(prefix);
-            FUZZ_CHECK(found.has_value() == expected.has_value(), "search for " + visible(prefix) + ", " + where);
+            FUZZ_CHECK(found.has_value() == expected.has_value(), "search for " + visible(prefix) + ", " + where());
             if (!found) {
-                FUZZ_CHECK(reader.at_end(), "not at the end after a failed search, " + where);
+                FUZZ_CHECK(reader.at_end(), "not at the end after a failed search, " + where());
                 return 0;
             }
             FUZZ_CHECK(*found == *expected, "found \"" + visible(*found) + "\", expected \"" + visible(*expected) +
-                                                "\" for " + visible(prefix) + ", " + where);
-            FUZZ_CHECK(reader.at_end() == plain.at_end(), where);
-            FUZZ_CHECK(*found == *expected, "line moved by at_end, " + where);
+                                                "\" for " + visible(prefix) + ", " + where());
+            FUZZ_CHECK(reader.at_end() == plain.at_end(), where());
+            FUZZ_CHECK(*found == *expected, "line moved by at_end, " + where());
             continue;
         }
-        for (unsigned t = 0; t < kind; ++t) FUZZ_CHECK(reader.at_end() == plain.at_end(), where);
+        for (unsigned t = 0; t < kind; ++t) FUZZ_CHECK(reader.at_end() == plain.at_end(), where());
 
         const std::optional<std::string> expected = plain.read_line();
         if (!expected) {
-            FUZZ_CHECK(reader.at_end(), where);
+            FUZZ_CHECK(reader.at_end(), where());
             bool past_end = false;
             try {
                 (void)reader.read_line();
             } catch (const Failure& failure) {
                 past_end = failure.code() == FailureCode::InputPastEnd;
             }
-            FUZZ_CHECK(past_end, "no failure past the end, " + where);
+            FUZZ_CHECK(past_end, "no failure past the end, " + where());
             return 0;
         }
         const std::string_view line = reader.read_line();
         FUZZ_CHECK(line == *expected,
-                   "read \"" + visible(line) + "\", expected \"" + visible(*expected) + "\", " + where);
+                   "read \"" + visible(line) + "\", expected \"" + visible(*expected) + "\", " + where());
         // The line stays valid across the end-of-file test.
-        FUZZ_CHECK(reader.at_end() == plain.at_end(), where);
-        FUZZ_CHECK(line == *expected, "line moved by at_end, " + where);
+        FUZZ_CHECK(reader.at_end() == plain.at_end(), where());
+        FUZZ_CHECK(line == *expected, "line moved by at_end, " + where());
     }
 }
