@@ -78,13 +78,14 @@ case_end() {
     fi
 }
 
-# Every name in the directory with its type, mode and link target, and a
-# checksum of every regular file, except for the case's monthly log.
+# Every name in the directory with its type, mode, size, time of change
+# and link target, and a checksum of every regular file that can be read,
+# except for the case's monthly log.
 manifest() {
     (
         cd "$RUN" || exit 1
-        find . -mindepth 1 ! -name "${EXPECTED_LOG:-/}" -printf '%P %y %m %l\n' | sort
-        find . -mindepth 1 -type f ! -name "${EXPECTED_LOG:-/}" -print0 | sort -z | xargs -0r cksum
+        find . -mindepth 1 ! -name "${EXPECTED_LOG:-/}" -printf '%P %y %m %s %T@ %l\n' | sort
+        find . -mindepth 1 -type f -readable ! -name "${EXPECTED_LOG:-/}" -print0 | sort -z | xargs -0r cksum
     )
 }
 
@@ -93,7 +94,7 @@ manifest() {
 start_program() {
     local as_user=${1:-} before=${2:-}
     local run_as=""
-    if [ -n "$as_user" ]; then
+    if [ -n "$as_user" ] && [ "$as_user" != "$(id -un)" ]; then
         run_as="setpriv --reuid=$(id -u "$as_user") --regid=$(id -g "$as_user") --clear-groups"
     fi
     cat >"$E2E_DIR/program.sh" <<SCRIPT
