@@ -1,6 +1,8 @@
 #include "screenkit/console.hpp"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -39,15 +41,12 @@ unsigned char low_eight_bits(float code) {
     return static_cast<unsigned char>(low);
 }
 
-bool is_control(unsigned char code) {
-    switch (code) {
-        case 7: case 9: case 10: case 11: case 12: case 13:
-        case 28: case 29: case 30: case 31:
-            return true;
-        default:
-            return false;
-    }
-}
+// Codes 7, 9..13 and 28..31, one bit each: the print path asks this of
+// every character it writes.
+constexpr std::uint32_t kControlCodes = (1u << 7) | (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) |
+                                        (1u << 28) | (1u << 29) | (1u << 30) | (1u << 31);
+
+bool is_control(unsigned char code) { return code < 32 && ((kControlCodes >> code) & 1u) != 0; }
 
 }  // namespace
 
@@ -169,18 +168,13 @@ void Console::write(std::string_view text) {
         // A stretch without control characters that ends within the row is
         // copied in one pass.
         if (column_ <= kColumns) {
-            const std::size_t space = static_cast<std::size_t>(kColumns - column_ + 1);
+            const std::size_t limit = std::min(static_cast<std::size_t>(kColumns - column_ + 1), text.size() - i);
             std::size_t n = 0;
-            while (n < space && i + n < text.size() &&
-                   !is_control(static_cast<unsigned char>(text[i + n]))) {
-                ++n;
-            }
+            while (n < limit && !is_control(static_cast<unsigned char>(text[i + n]))) ++n;
             if (n > 0) {
                 terminal::Cell* cell = &frame_.at(row_, column_);
-                for (std::size_t k = 0; k < n; ++k) {
-                    cell[k].code = static_cast<std::uint8_t>(text[i + k]);
-                    cell[k].attribute = attribute_;
-                }
+                const std::uint8_t attribute = attribute_;
+                for (std::size_t k = 0; k < n; ++k) cell[k] = {static_cast<std::uint8_t>(text[i + k]), attribute};
                 column_ += static_cast<int>(n);
                 i += n;
                 continue;

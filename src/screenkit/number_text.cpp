@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tollog::screenkit {
@@ -50,24 +51,49 @@ Decimal decimal_of(float magnitude) {
     return {digits, exponent10 - (n - 1)};
 }
 
-std::string plain_digits(long whole) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%ld", whole);
-    return buffer;
+// The sign character and the digits of a whole number below 10^7, written
+// from the back so that they end at `out_end`, with room for eight
+// characters before it; returns where they start. No printf: the report's refresh makes three of these
+// after every record.
+char* sign_and_digits(char sign, std::uint32_t whole, char* out_end) noexcept {
+    char* p = out_end;
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    *--p = sign;
+    return p;
 }
+
+// The general form of any other value.
+std::string general_text(char sign, float magnitude);
 
 }  // namespace
 
-std::string number_text(float value) {
-    std::string text(1, std::signbit(value) && value != 0.0f ? '-' : ' ');
+void append_number_text(std::string& text, float value) {
+    const char sign = std::signbit(value) && value != 0.0f ? '-' : ' ';
     const float magnitude = std::fabs(value);
-
     // The common case: every figure the program shows is a whole number
     // below 10^7, whose form is its plain digits.
     if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
-        return text + plain_digits(static_cast<long>(magnitude));
+        char buffer[8];
+        const char* start = sign_and_digits(sign, static_cast<std::uint32_t>(magnitude), buffer + sizeof buffer);
+        text.append(start, static_cast<std::size_t>(buffer + sizeof buffer - start));
+        return;
     }
+    text += general_text(sign, magnitude);
+}
 
+std::string number_text(float value) {
+    std::string text;
+    append_number_text(text, value);
+    return text;
+}
+
+namespace {
+
+std::string general_text(char sign, float magnitude) {
+    std::string text(1, sign);
     if (!std::isfinite(magnitude)) return text + (std::isnan(magnitude) ? "NAN" : "INF");
 
     const Decimal d = decimal_of(magnitude);
@@ -99,5 +125,7 @@ std::string number_text(float value) {
     std::snprintf(exponent, sizeof exponent, "E%c%02d", shown < 0 ? '-' : '+', std::abs(shown));
     return text + exponent;
 }
+
+}  // namespace
 
 }  // namespace tollog::screenkit

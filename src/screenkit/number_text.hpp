@@ -9,4 +9,8 @@ namespace tollog::screenkit {
 // below 10,000,000 show as plain digits.
 std::string number_text(float value);
 
+// The same text appended to `text`: a text kept from call to call gains a
+// figure without any allocation.
+void append_number_text(std::string& text, float value);
+
 }  // namespace tollog::screenkit

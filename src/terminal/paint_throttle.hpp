@@ -13,7 +13,7 @@ std::int64_t steady_millis() noexcept;
 // on every kCallsPerClockRead-th question.
 class PaintThrottle {
 public:
-    static constexpr unsigned kCallsPerClockRead = 16;
+    static constexpr unsigned kCallsPerClockRead = 64;
     static constexpr std::int64_t kInterval = 16;  // milliseconds
 
     bool due() noexcept {

@@ -1,6 +1,5 @@
 #include "timeacct/byte_scan.hpp"
 
-#include <algorithm>
 #include <bit>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -12,77 +11,110 @@ namespace tollog::timeacct {
 
 namespace {
 
-// The bits of one block that skip_lines needs; `odd` when it may hold a
-// NUL or a 26 (their bits, rarely needed, come from special_mask).
-struct BlockMasks {
-    std::uint64_t cr = 0;
-    std::uint64_t lf = 0;
-    std::uint64_t first = 0;
-    bool odd = false;
+// The bits of one block at p, each byte judged with the byte before it.
+struct Bits {
+    std::uint64_t candidates;  // after a CR or an LF, and the first byte
+    std::uint64_t odd;         // NUL, 26, or LF not after a CR
+    std::uint64_t cr;
 };
 
-[[maybe_unused]] BlockMasks plain_masks(const char* p, char first) noexcept {
-    BlockMasks masks;
+[[maybe_unused]] Bits plain_bits(const char* p, char first) noexcept {
+    Bits bits{0, 0, 0};
     for (std::size_t i = 0; i < kScanBlock; ++i) {
         const std::uint64_t bit = std::uint64_t{1} << i;
         const char c = p[i];
-        if (c == '\r') masks.cr |= bit;
-        if (c == '\n') masks.lf |= bit;
-        if (c == first) masks.first |= bit;
-        if (c == 0 || c == 26) masks.odd = true;
+        const char before = p[static_cast<std::ptrdiff_t>(i) - 1];
+        if (c == first && (before == '\r' || before == '\n')) bits.candidates |= bit;
+        if (c == 0 || c == 26 || (c == '\n' && before != '\r')) bits.odd |= bit;
+        if (c == '\r') bits.cr |= bit;
     }
-    return masks;
+    return bits;
 }
 
-// Where every LF follows a CR and there is no NUL and no 26, every CR ends a
-// line and the line starts are the bytes after a CR (or after its LF), so
-// whole blocks of lines are judged by their first bytes at once. Inlined
-// into each vector width's own copy below.
-template <BlockMasks (*masks_of)(const char*, char) noexcept>
-[[gnu::always_inline]] inline SkipStop walk(const char* bytes, std::size_t from, std::size_t end, char first) noexcept {
-    std::size_t block = from / kScanBlock * kScanBlock;
-    std::uint64_t region = ~std::uint64_t{0} << (from - block);
-    std::uint64_t known_start = std::uint64_t{1} << (from - block);
-    std::uint64_t carry_cr = 0;
-    std::uint64_t carry_lf = 0;
-    std::size_t last_start = from;
-    std::size_t found = SIZE_MAX;  // a line start with the wanted first byte, its end not yet seen
-    for (;;) {
-        const std::size_t left = end - block;
-        if (left < kScanBlock) region &= (std::uint64_t{1} << left) - 1;
-        const BlockMasks masks = masks_of(bytes + block, first);
-        const std::uint64_t cr = masks.cr & region;
-        const std::uint64_t lf = masks.lf & region;
-        const std::uint64_t after_cr = (cr << 1) | carry_cr;
-        const std::uint64_t after_lf = (lf << 1) | carry_lf;
-        const bool odd = masks.odd && (special_mask(bytes + block) & ~masks.cr & region) != 0;
-        if (odd || (lf & ~after_cr) != 0) return {found != SIZE_MAX ? found : last_start};
-        if (found != SIZE_MAX) {
-            if (cr != 0) return {found, false, block + static_cast<std::size_t>(std::countr_zero(cr))};
-        } else {
-            const std::uint64_t starts = (after_lf | (after_cr & ~lf) | known_start) & region;
-            // A CR at a line start ends an empty line: it is no first byte.
-            const std::uint64_t candidates = starts & masks.first & ~cr;
-            if (candidates != 0) {
-                const auto at = static_cast<unsigned>(std::countr_zero(candidates));
-                const std::uint64_t later_cr = cr & (~std::uint64_t{1} << at);
-                if (later_cr != 0) return {block + at, false, block + static_cast<std::size_t>(std::countr_zero(later_cr))};
-                found = block + at;
-            } else if (starts != 0) {
-                last_start = block + kScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(starts));
+[[maybe_unused]] bool plain_quiet(const char* p, char first) noexcept {
+    const Bits bits = plain_bits(p, first);
+    return (bits.candidates | bits.odd) == 0;
+}
+
+// Positions after `at` in a block.
+std::uint64_t above(std::size_t at) noexcept { return (~std::uint64_t{0} << (at % kScanBlock)) << 1; }
+
+// The start of the line that holds position `at`, no earlier than `from`.
+std::size_t line_start_before(const char* bytes, std::size_t from, std::size_t at) noexcept {
+    while (at > from && bytes[at - 1] != '\r' && bytes[at - 1] != '\n') --at;
+    return at;
+}
+
+// Where the data ends with nothing found: after its last line end, or at
+// the start of the line that the end cuts.
+SkipStop stop_at_end(const char* bytes, std::size_t from, std::size_t end) noexcept {
+    if (bytes[end - 1] == '\r') return {end, true};
+    if (bytes[end - 1] == '\n') return {end};
+    return {line_start_before(bytes, from, end)};
+}
+
+// Where every LF follows a CR and there is no NUL and no 26, every CR ends
+// a line and the byte after a CR (or after its LF) starts one, so a block
+// is judged by its bytes and the bytes before them, all at once. Blocks
+// with neither a wanted line start nor an odd byte are passed over with
+// the quick test alone. Inlined into each vector width's own copy below.
+template <Bits (*bits_of)(const char*, char) noexcept, bool (*quiet)(const char*, char) noexcept>
+[[gnu::always_inline]] inline SkipStop walk(const char* bytes, std::size_t from, std::size_t end, char first,
+                                            KeptBlock& kept) noexcept {
+    const char at_from = bytes[from];
+    if (at_from == 0 || at_from == '\n' || at_from == 26 || first == 0 || first == '\n' || first == '\r' ||
+        first == 26)
+        return {from};
+
+    const auto load = [&](std::size_t block) -> const KeptBlock& {
+        if (kept.block != block || kept.first != first) {
+            const Bits bits = bits_of(bytes + block * kScanBlock, first);
+            const std::size_t left = end - block * kScanBlock;
+            const std::uint64_t region = left < kScanBlock ? (std::uint64_t{1} << left) - 1 : ~std::uint64_t{0};
+            kept.block = block;
+            kept.first = first;
+            kept.candidates = bits.candidates & region;
+            kept.odd = bits.odd & region;
+            kept.cr = bits.cr & region;
+        }
+        return kept;
+    };
+    const std::size_t blocks = (end + kScanBlock - 1) / kScanBlock;
+
+    std::size_t start = from;  // the line start wanted
+    if (at_from != first) {
+        std::size_t block = from / kScanBlock;
+        std::uint64_t after = above(from);
+        for (;;) {
+            const KeptBlock& bits = load(block);
+            const std::uint64_t events = (bits.candidates | bits.odd) & after;
+            if (events != 0) {
+                const auto at = static_cast<unsigned>(std::countr_zero(events));
+                start = block * kScanBlock + at;
+                if ((bits.odd >> at) & 1) return {line_start_before(bytes, from, start)};
+                break;
             }
+            do {
+                ++block;
+            } while (block < blocks && quiet(bytes + block * kScanBlock, first));
+            if (block >= blocks) return stop_at_end(bytes, from, end);
+            after = ~std::uint64_t{0};
         }
-        if (left <= kScanBlock) {
-            if (found != SIZE_MAX) return {found};
-            const std::uint64_t last_byte = std::uint64_t{1} << (left - 1);
-            if ((cr & last_byte) != 0) return {end, true};
-            return {(lf & last_byte) != 0 ? end : last_start};
+    }
+
+    // The CR that ends the line, unless an odd byte comes first.
+    std::size_t block = start / kScanBlock;
+    std::uint64_t after = above(start);
+    for (;;) {
+        const KeptBlock& bits = load(block);
+        const std::uint64_t stops = (bits.cr | bits.odd) & after;
+        if (stops != 0) {
+            const auto at = static_cast<unsigned>(std::countr_zero(stops));
+            if ((bits.cr >> at) & 1) return {start, false, block * kScanBlock + at};
+            return {start};
         }
-        carry_cr = cr >> 63;
-        carry_lf = lf >> 63;
-        known_start = 0;
-        region = ~std::uint64_t{0};
-        block += kScanBlock;
+        if (++block >= blocks) return {start};
+        after = ~std::uint64_t{0};
     }
 }
 
@@ -92,49 +124,85 @@ std::uint64_t bits16(__m128i hits) noexcept {
     return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))};
 }
 
-BlockMasks sse2_masks(const char* p, char first) noexcept {
-    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-    auto equal = [&](__m128i wanted) {
-        return bits16(_mm_cmpeq_epi8(v0, wanted)) | bits16(_mm_cmpeq_epi8(v1, wanted)) << 16 |
-               bits16(_mm_cmpeq_epi8(v2, wanted)) << 32 | bits16(_mm_cmpeq_epi8(v3, wanted)) << 48;
-    };
-    auto odd = [](__m128i v) {
-        return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(26)), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
-    };
-    BlockMasks masks;
-    masks.cr = equal(_mm_set1_epi8('\r'));
-    masks.lf = equal(_mm_set1_epi8('\n'));
-    masks.first = equal(_mm_set1_epi8(first));
-    masks.odd = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(odd(v0), odd(v1)), _mm_or_si128(odd(v2), odd(v3)))) != 0;
-    return masks;
+// The wanted line starts and the odd bytes of 16 bytes at p.
+struct Sse2Hits {
+    __m128i candidates;
+    __m128i odd;
+};
+
+Sse2Hits sse2_hits(const char* p, char first) noexcept {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    const __m128i cr_before = _mm_cmpeq_epi8(before, _mm_set1_epi8('\r'));
+    const __m128i line_start = _mm_or_si128(cr_before, _mm_cmpeq_epi8(before, _mm_set1_epi8('\n')));
+    const __m128i lf_alone = _mm_andnot_si128(cr_before, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    const __m128i nul_or_26 = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(26)));
+    return {_mm_and_si128(line_start, _mm_cmpeq_epi8(v, _mm_set1_epi8(first))), _mm_or_si128(lf_alone, nul_or_26)};
+}
+
+Bits sse2_bits(const char* p, char first) noexcept {
+    Bits bits{0, 0, 0};
+    for (int part = 0; part < 4; ++part) {
+        const char* q = p + 16 * part;
+        const Sse2Hits hits = sse2_hits(q, first);
+        const __m128i cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('\r'));
+        bits.candidates |= bits16(hits.candidates) << (16 * part);
+        bits.odd |= bits16(hits.odd) << (16 * part);
+        bits.cr |= bits16(cr) << (16 * part);
+    }
+    return bits;
+}
+
+bool sse2_quiet(const char* p, char first) noexcept {
+    __m128i any = _mm_setzero_si128();
+    for (int part = 0; part < 4; ++part) {
+        const Sse2Hits hits = sse2_hits(p + 16 * part, first);
+        any = _mm_or_si128(any, _mm_or_si128(hits.candidates, hits.odd));
+    }
+    return _mm_movemask_epi8(any) == 0;
 }
 
 __attribute__((target("avx2"))) std::uint64_t bits32(__m256i hits) noexcept {
     return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
 }
 
-__attribute__((target("avx2"))) std::uint64_t equal64(__m256i low, __m256i high, char c) noexcept {
-    const __m256i wanted = _mm256_set1_epi8(c);
-    return bits32(_mm256_cmpeq_epi8(low, wanted)) | bits32(_mm256_cmpeq_epi8(high, wanted)) << 32;
+struct Avx2Hits {
+    __m256i candidates;
+    __m256i odd;
+};
+
+__attribute__((target("avx2"))) Avx2Hits avx2_hits(const char* p, char first) noexcept {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    const __m256i cr_before = _mm256_cmpeq_epi8(before, _mm256_set1_epi8('\r'));
+    const __m256i line_start = _mm256_or_si256(cr_before, _mm256_cmpeq_epi8(before, _mm256_set1_epi8('\n')));
+    const __m256i lf_alone = _mm256_andnot_si256(cr_before, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
+    const __m256i nul_or_26 =
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()), _mm256_cmpeq_epi8(v, _mm256_set1_epi8(26)));
+    return {_mm256_and_si256(line_start, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(first))),
+            _mm256_or_si256(lf_alone, nul_or_26)};
+}
+
+__attribute__((target("avx2"))) Bits avx2_bits(const char* p, char first) noexcept {
+    const Avx2Hits low = avx2_hits(p, first);
+    const Avx2Hits high = avx2_hits(p + 32, first);
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i cr_low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), cr);
+    const __m256i cr_high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), cr);
+    return {bits32(low.candidates) | bits32(high.candidates) << 32, bits32(low.odd) | bits32(high.odd) << 32,
+            bits32(cr_low) | bits32(cr_high) << 32};
+}
+
+__attribute__((target("avx2"))) bool avx2_quiet(const char* p, char first) noexcept {
+    const Avx2Hits low = avx2_hits(p, first);
+    const Avx2Hits high = avx2_hits(p + 32, first);
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(low.candidates, low.odd), _mm256_or_si256(high.candidates, high.odd));
+    return _mm256_testz_si256(any, any) != 0;
 }
 
 __attribute__((target("avx2"))) __m256i odd32(__m256i v) noexcept {
     return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(26)), _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
-}
-
-__attribute__((target("avx2"))) BlockMasks avx2_masks(const char* p, char first) noexcept {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    BlockMasks masks;
-    masks.cr = equal64(low, high, '\r');
-    masks.lf = equal64(low, high, '\n');
-    masks.first = equal64(low, high, first);
-    const __m256i any = _mm256_or_si256(odd32(low), odd32(high));
-    masks.odd = !_mm256_testz_si256(any, any);
-    return masks;
 }
 
 void special_masks_sse2(const char* p, std::size_t blocks, std::uint64_t* masks) noexcept {
@@ -154,16 +222,16 @@ __attribute__((target("avx2"))) void special_masks_avx2(const char* p, std::size
     }
 }
 
-SkipStop skip_sse2(const char* bytes, std::size_t from, std::size_t end, char first) noexcept {
-    return walk<sse2_masks>(bytes, from, end, first);
+SkipStop skip_sse2(const char* bytes, std::size_t from, std::size_t end, char first, KeptBlock& kept) noexcept {
+    return walk<sse2_bits, sse2_quiet>(bytes, from, end, first, kept);
 }
 
 __attribute__((target("avx2"), flatten)) SkipStop skip_avx2(const char* bytes, std::size_t from, std::size_t end,
-                                                            char first) noexcept {
-    return walk<avx2_masks>(bytes, from, end, first);
+                                                            char first, KeptBlock& kept) noexcept {
+    return walk<avx2_bits, avx2_quiet>(bytes, from, end, first, kept);
 }
 
-using Skipper = SkipStop (*)(const char*, std::size_t, std::size_t, char) noexcept;
+using Skipper = SkipStop (*)(const char*, std::size_t, std::size_t, char, KeptBlock&) noexcept;
 using Masker = void (*)(const char*, std::size_t, std::uint64_t*) noexcept;
 
 bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
@@ -202,12 +270,12 @@ void special_masks(const char* p, std::size_t blocks, std::uint64_t* masks) noex
 #endif
 }
 
-SkipStop skip_lines(const char* bytes, std::size_t from, std::size_t end, char first) noexcept {
+SkipStop skip_lines(const char* bytes, std::size_t from, std::size_t end, char first, KeptBlock& kept) noexcept {
 #if defined(TOLLOG_X86)
     static const Skipper skip = has_avx2() ? skip_avx2 : skip_sse2;
-    return skip(bytes, from, end, first);
+    return skip(bytes, from, end, first, kept);
 #else
-    return walk<plain_masks>(bytes, from, end, first);
+    return walk<plain_bits, plain_quiet>(bytes, from, end, first, kept);
 #endif
 }
 

@@ -62,6 +62,9 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0) throw_system_failure(errno, "cannot open", path);
     if (S_ISDIR(status.st_mode)) throw_system_failure(EISDIR, "cannot open", path);
+    // Read front to back once: a hint for a larger readahead where the file
+    // is not cached. Refused for pipes, which is no failure.
+    (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw_system_failure(errno, "cannot open", path);

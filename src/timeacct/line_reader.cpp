@@ -28,8 +28,11 @@ LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_s
 LineReader::Buffer LineReader::make_buffer(std::size_t capacity) {
     const std::size_t blocks = (capacity + kScanBlock - 1) / kScanBlock + 1;
     try {
-        return Buffer{std::unique_ptr<char[]>(new char[blocks * kScanBlock]()),
+        // A whole block in front keeps the data aligned as the storage is.
+        Buffer buffer{std::unique_ptr<char[]>(new char[(blocks + 1) * kScanBlock]()), nullptr,
                       std::unique_ptr<std::uint64_t[]>(new std::uint64_t[blocks]()), capacity, blocks};
+        buffer.data = buffer.storage.get() + kScanBlock;
+        return buffer;
     } catch (const std::bad_alloc&) {
         throw Failure(FailureCode::OutOfMemory, "no memory for a line");
     }
@@ -37,8 +40,11 @@ LineReader::Buffer LineReader::make_buffer(std::size_t capacity) {
 
 void LineReader::prepare_masks(std::size_t block) {
     constexpr std::size_t kAhead = 32;
-    const std::size_t until = std::min(std::max(block + 1, masks_ready_ + kAhead), buffer_.blocks);
-    special_masks(buffer_.bytes.get() + masks_ready_ * kScanBlock, until - masks_ready_,
+    // Only from where the reading stands: after a skip over many lines,
+    // the blocks passed over need no masks.
+    if (block < masks_begin_ || block > masks_ready_) masks_begin_ = masks_ready_ = block;
+    const std::size_t until = std::min(std::max(block + 2, masks_ready_ + kAhead), buffer_.blocks);
+    special_masks(buffer_.data + masks_ready_ * kScanBlock, until - masks_ready_,
                   buffer_.masks.get() + masks_ready_);
     masks_ready_ = until;
 }
@@ -47,11 +53,12 @@ void LineReader::prepare_masks(std::size_t block) {
 // the bytes after them back, and a line that reaches the end of the buffer
 // is moved to its front before more is read.
 std::string_view LineReader::read_line_in_place(std::size_t start) {
+    kept_.forget();  // the bytes may move
     std::size_t write = start;
     std::size_t read = start;
     for (;;) {
         const std::size_t found = find_special(read);
-        char* bytes = buffer_.bytes.get();
+        char* bytes = buffer_.data;
         if (write != read) std::memmove(bytes + write, bytes + read, found - read);
         write += found - read;
         read = found;
@@ -80,20 +87,18 @@ std::string_view LineReader::read_line_in_place(std::size_t start) {
     }
     pos_ = read;
     line_in_buffer_ = true;
-    return {buffer_.bytes.get() + start, write - start};
+    return {buffer_.data + start, write - start};
 }
 
-std::optional<std::string_view> LineReader::next_line_starting_with(std::string_view prefix) {
+std::optional<std::string_view> LineReader::next_line_starting_with_by_skips(std::string_view prefix) {
     for (;;) {
         if (at_end()) return std::nullopt;
         if (!prefix.empty()) {
-            const SkipStop stop = skip_lines(buffer_.bytes.get(), pos_, end_, prefix.front());
+            const SkipStop stop = skip_lines(buffer_.data, pos_, end_, prefix.front(), kept_);
             if (stop.line_end != SIZE_MAX) {
-                pos_ = stop.line_end + 1;
-                lf_pending_ = true;
-                line_in_buffer_ = true;
-                const std::string_view line(buffer_.bytes.get() + stop.pos, stop.line_end - stop.pos);
-                if (line.starts_with(prefix)) return line;
+                // The line begins with the prefix's first byte.
+                const std::string_view line = take_line(stop);
+                if (prefix.size() == 1 || line.starts_with(prefix)) return line;
                 continue;
             }
             pos_ = stop.pos;
@@ -109,11 +114,12 @@ bool LineReader::refill_keeping_line() {
     if (physical_end_) return false;
     if (line_in_buffer_) {
         std::swap(buffer_, spare_);
-        if (!buffer_.bytes) buffer_ = make_buffer(initial_capacity_);
+        if (!buffer_.storage) buffer_ = make_buffer(initial_capacity_);
         line_in_buffer_ = false;
     }
     pos_ = end_ = 0;
-    masks_ready_ = 0;
+    masks_begin_ = masks_ready_ = 0;
+    kept_.forget();
     if (read_more() == 0) {
         physical_end_ = true;
         return false;
@@ -126,15 +132,16 @@ bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
     const std::size_t length = write - start;
     if (length > buffer_.capacity / 2) {
         Buffer bigger = make_buffer(buffer_.capacity * 2);
-        std::memcpy(bigger.bytes.get(), buffer_.bytes.get() + start, length);
+        std::memcpy(bigger.data, buffer_.data + start, length);
         buffer_ = std::move(bigger);
     } else if (start > 0) {
-        std::memmove(buffer_.bytes.get(), buffer_.bytes.get() + start, length);
+        std::memmove(buffer_.data, buffer_.data + start, length);
     }
     start = 0;
     write = end_ = length;
     pos_ = 0;
-    masks_ready_ = 0;
+    masks_begin_ = masks_ready_ = 0;
+    kept_.forget();
     if (read_more() == 0) {
         physical_end_ = true;
         return false;
@@ -144,7 +151,7 @@ bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
 
 std::size_t LineReader::read_more() {
     for (;;) {
-        const ssize_t got = ::read(fd_.get(), buffer_.bytes.get() + end_, buffer_.capacity - end_);
+        const ssize_t got = ::read(fd_.get(), buffer_.data + end_, buffer_.capacity - end_);
         if (got >= 0) {
             end_ += static_cast<std::size_t>(got);
             return static_cast<std::size_t>(got);

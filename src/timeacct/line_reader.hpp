@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "timeacct/byte_scan.hpp"
 #include "timeacct/file_descriptor.hpp"
 
 namespace tollog::timeacct {
 
-inline constexpr std::size_t kReadBufferSize = std::size_t{128} * 1024;
+inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 
 // The lines of a file read front to back through a large buffer.
 //
@@ -36,11 +37,11 @@ public:
     bool at_end() {
         if (lf_pending_) {
             if (pos_ == end_ && !refill_keeping_line()) return true;
-            if (buffer_.bytes[pos_] == '\n') ++pos_;
+            if (buffer_.data[pos_] == '\n') ++pos_;
             lf_pending_ = false;
         }
         if (pos_ == end_ && !refill_keeping_line()) return true;
-        return buffer_.bytes[pos_] == kEndOfFileByte;
+        return buffer_.data[pos_] == kEndOfFileByte;
     }
 
     // The next line without its line end. At end of file: Failure
@@ -49,7 +50,7 @@ public:
         if (at_end()) throw_past_end();
         const std::size_t start = pos_;
         const std::size_t found = find_special(start);
-        const char* bytes = buffer_.bytes.get();
+        const char* bytes = buffer_.data;
         // The common line: no NUL, no 26, no refill, a CR not kept.
         if (found < end_ && bytes[found] == '\r' && (found == start || bytes[found - 1] != '\n')) {
             pos_ = found + 1;
@@ -63,7 +64,18 @@ public:
     // The next line that begins with `prefix`, as read_line in a loop would
     // find it; nothing when the file ends first. Lines whose first byte
     // rules them out are passed over in bulk, without being read one by one.
-    std::optional<std::string_view> next_line_starting_with(std::string_view prefix);
+    std::optional<std::string_view> next_line_starting_with(std::string_view prefix) {
+        // Where lines are short, the next one wanted is often found in the
+        // block the last skip looked at, without a call.
+        if (!prefix.empty() && !at_end()) {
+            SkipStop stop{};
+            if (skip_in_kept_block(buffer_.data, pos_, prefix.front(), kept_, stop)) {
+                const std::string_view line = take_line(stop);
+                if (prefix.size() == 1 || line.starts_with(prefix)) return line;
+            }
+        }
+        return next_line_starting_with_by_skips(prefix);
+    }
 
 private:
     static constexpr char kEndOfFileByte = 26;
@@ -71,7 +83,8 @@ private:
     // The bytes, and the CR, NUL and 26 bits of their 64-byte blocks,
     // worked out a stretch ahead of where the reading has come to.
     struct Buffer {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[]> storage;
+        char* data = nullptr;  // a block into the storage, after zeros
         std::unique_ptr<std::uint64_t[]> masks;
         std::size_t capacity = 0;
         std::size_t blocks = 0;
@@ -84,14 +97,22 @@ private:
             if (from >= end_) return end_;
             const std::size_t block = from / 64;
             const auto offset = static_cast<unsigned>(from % 64);
-            if (block + 1 >= masks_ready_) prepare_masks(block + 1);
+            if (block < masks_begin_ || block + 1 >= masks_ready_) prepare_masks(block);
             const std::uint64_t* masks = buffer_.masks.get();
             const std::uint64_t window = (masks[block] >> offset) | ((masks[block + 1] << 1) << (63 - offset));
             if (window != 0) return std::min(from + static_cast<std::size_t>(std::countr_zero(window)), end_);
             from += 64;
         }
     }
-    // Works out the masks up to and beyond `block`.
+    std::optional<std::string_view> next_line_starting_with_by_skips(std::string_view prefix);
+    // The line a skip found whole, as read_line would return it.
+    std::string_view take_line(const SkipStop& stop) {
+        pos_ = stop.line_end + 1;
+        lf_pending_ = true;
+        line_in_buffer_ = true;
+        return {buffer_.data + stop.pos, stop.line_end - stop.pos};
+    }
+    // Works out the masks of `block`, the one after it and a stretch beyond.
     void prepare_masks(std::size_t block);
     std::string_view read_line_in_place(std::size_t start);
     // Starts the buffer afresh with new bytes, leaving the last line
@@ -115,7 +136,10 @@ private:
     bool lf_pending_ = false;
     bool physical_end_ = false;
     bool line_in_buffer_ = false;
-    std::size_t masks_ready_ = 0;  // blocks of buffer_ whose masks are worked out
+    // The blocks of buffer_ whose masks are worked out: [masks_begin_, masks_ready_).
+    std::size_t masks_begin_ = 0;
+    std::size_t masks_ready_ = 0;
+    KeptBlock kept_;  // for the skips over lines
 };
 
 }  // namespace tollog::timeacct

@@ -74,11 +74,12 @@ void make_date_text(std::string& text, std::string_view match, std::string_view 
 
 // " H Min: M Sec: S", each number as its number text.
 void make_totals_text(std::string& text, const TimeTotals& totals) {
-    text.assign(screenkit::number_text(totals.hours));
+    text.clear();
+    screenkit::append_number_text(text, totals.hours);
     text.append(" Min:");
-    text.append(screenkit::number_text(totals.minutes));
+    screenkit::append_number_text(text, totals.minutes);
     text.append(" Sec:");
-    text.append(screenkit::number_text(totals.seconds));
+    screenkit::append_number_text(text, totals.seconds);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 
@@ -37,10 +39,18 @@ private:
     static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // the key of no code
 
     // The bytes of a code and its length, packed into one number so that
-    // codes of different lengths never share a key.
+    // codes of different lengths never share a key: byte k of the code in
+    // byte k of the number, the length in the top byte. A code of five
+    // bytes, the usual length, is put together from two loads.
     static std::uint64_t key_of(std::string_view code) noexcept {
-        std::uint64_t key = code.size();
-        for (const char c : code) key = (key << 8) | static_cast<unsigned char>(c);
+        const auto byte = [&](std::size_t k) { return std::uint64_t{static_cast<unsigned char>(code[k])} << (8 * k); };
+        std::uint64_t key = std::uint64_t{code.size()} << 56;
+        if (code.size() == 5) {
+            std::uint32_t low;
+            std::memcpy(&low, code.data(), sizeof low);
+            if constexpr (std::endian::native == std::endian::little) return key | low | byte(4);
+        }
+        for (std::size_t k = 0; k < code.size(); ++k) key |= byte(k);
         return key;
     }
     static std::size_t bucket_of(std::uint64_t key, std::uint64_t multiplier) noexcept {

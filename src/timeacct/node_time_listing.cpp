@@ -107,8 +107,9 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
         const int node = nodes.find(node_code_of(line));
         if (node == 0) continue;
         const auto slot = static_cast<std::size_t>(node);
-        times.last_record[slot] = elapsed_time(line);
-        add_to_totals(times.totals[slot], times.last_record[slot]);
+        const ElapsedTime record = elapsed_time(line);
+        times.last_record[slot] = record;
+        add_to_totals(times.totals[slot], record);
     }
     files.close(kReadChannel);
 }

@@ -25,15 +25,6 @@ float part_value(std::string_view part) {
     return text_value(part);
 }
 
-// The first " 00:" of a line; on lines this short a plain loop is faster
-// than a library search.
-std::size_t find_marker(std::string_view line) noexcept {
-    for (std::size_t i = 0; i + 4 <= line.size(); ++i) {
-        if (line[i] == ' ' && line[i + 1] == '0' && line[i + 2] == '0' && line[i + 3] == ':') return i;
-    }
-    return std::string_view::npos;
-}
-
 }  // namespace
 
 std::string match_text(std::string_view month_text) {
@@ -52,10 +43,7 @@ std::string_view day_text(std::string_view line, std::size_t match_length) {
 
 bool is_disconnect_line(std::string_view line) noexcept { return !line.empty() && line.front() == 'D'; }
 
-ElapsedTime elapsed_time(std::string_view disconnect_line) {
-    const std::size_t marker = find_marker(disconnect_line);
-    const std::string_view field = marker == std::string_view::npos ? characters(disconnect_line, 3, 8)
-                                                                    : characters(disconnect_line, marker + 4, 8);
+ElapsedTime elapsed_time_of_field(std::string_view field) {
     const std::string_view last_two = field.size() > 2 ? field.substr(field.size() - 2) : field;
     return ElapsedTime{part_value(characters(field, 0, 2)), part_value(characters(field, 3, 2)), part_value(last_two)};
 }
@@ -86,35 +74,6 @@ float text_value(std::string_view text) {
         std::from_chars(text.data() + number, text.data() + i, value, std::chars_format::fixed);
     }
     return (negative ? -value : value) + 0.0f;  // "-0" is plain 0
-}
-
-// The carry rule runs once per record, on figures that jump about: the
-// carry (0 or 1) and the 60 taken away are picked with a bit mask rather
-// than a branch the processor would mispredict. The sums are exactly those
-// of a plain test.
-namespace {
-
-struct Carry {
-    float carry;
-    float sixty;
-};
-
-Carry carry_above_59(float sum) noexcept {
-    const std::uint32_t all = 0u - static_cast<std::uint32_t>(sum > 59);
-    return {std::bit_cast<float>(std::bit_cast<std::uint32_t>(1.0f) & all),
-            std::bit_cast<float>(std::bit_cast<std::uint32_t>(60.0f) & all)};
-}
-
-}  // namespace
-
-void add_to_totals(TimeTotals& totals, const ElapsedTime& record) {
-    totals.seconds = totals.seconds + record.seconds;
-    const Carry minute = carry_above_59(totals.seconds);
-    totals.seconds = totals.seconds - minute.sixty;
-    totals.minutes = totals.minutes + record.minutes + minute.carry;
-    const Carry hour = carry_above_59(totals.minutes);
-    totals.minutes = totals.minutes - hour.sixty;
-    totals.hours = totals.hours + record.hours + hour.carry;
 }
 
 std::string monthly_log_name(std::string_view month_text) {

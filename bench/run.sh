@@ -1,0 +1,461 @@
+#!/usr/bin/env bash
+# The performance benchmark: builds a release binary in build-bench/, makes
+# the logs in a temporary folder, measures every goal side by side in one
+# run and prints one table (figure, goal, measured median, verdict).
+#
+#   bench/run.sh [--quick] [--pairs N] [--idle SECONDS] [--micro]
+#
+#   --quick    logs of 4, 16 and 64 MiB instead of 64 MiB, 256 MiB and 1 GiB
+#              (checks the script itself; the figures mean little)
+#   --pairs N  interleaved pairs per ratio (default 5, at least 5 for a verdict)
+#   --idle S   seconds of each idle measurement (default 10)
+#   --micro    also run the micro benchmarks afterwards
+#
+# Every time is wall-clock time from start to exit, taken as ratios of runs
+# made right after one another, so that a busy machine slows both sides.
+set -u -o pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bench=$root/bench
+build=$root/build-bench
+
+quick=0
+pairs=5
+idle=10
+micro=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quick) quick=1 ;;
+    --pairs) pairs=$2; shift ;;
+    --idle) idle=$2; shift ;;
+    --micro) micro=1 ;;
+    *) echo "usage: bench/run.sh [--quick] [--pairs N] [--idle SECONDS] [--micro]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if [ $quick = 1 ]; then
+  small=4M; mid=16M; big=64M; monthly=16M; monthly_small=4M
+  small_name="4 MiB"; mid_name="16 MiB"; big_name="64 MiB"; monthly_name="16 MiB"; monthly_small_name="4 MiB"
+else
+  small=64M; mid=256M; big=1G; monthly=256M; monthly_small=64M
+  small_name="64 MiB"; mid_name="256 MiB"; big_name="1 GiB"; monthly_name="256 MiB"; monthly_small_name="64 MiB"
+fi
+
+note() { printf '%s\n' "$*" >&2; }
+die() { note "run.sh: $*"; exit 1; }
+
+# ---------------------------------------------------------------- tools
+
+for tool in cmake ninja awk tmux; do
+  command -v $tool > /dev/null || die "$tool is needed"
+done
+if [ ! -x /usr/bin/time ]; then
+  note "installing GNU time for the peak memory figures"
+  if [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time > /dev/null 2>&1 ||
+      { apt-get update -qq > /dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time > /dev/null 2>&1; }
+  else
+    sudo apt-get install -y -qq time > /dev/null 2>&1
+  fi
+fi
+
+# ---------------------------------------------------------------- build
+
+note "building the release binary in $build"
+mkdir -p "$build"
+build_log=$build/bench-build.log
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLOG_BENCH=ON -DTOLLOG_TESTS=OFF \
+  > "$build_log" 2>&1 || { cat "$build_log" >&2; die "configure failed"; }
+ninja -C "$build" tollog gen_calllog >> "$build_log" 2>&1 || { tail -30 "$build_log" >&2; die "build failed"; }
+tollog=$build/tollog
+gen=$build/bench/gen_calllog
+
+# ---------------------------------------------------------------- files
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tollog-bench.XXXXXX")
+sock=tollog-bench-$$
+tmux_() { tmux -L "$sock" -f "$tmp/tmux.conf" "$@"; }
+cleanup() {
+  tmux -L "$sock" kill-server 2> /dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+note "making the logs in $tmp"
+mkdir -p "$tmp"/{small,mid,big,mid_awk,monthly,monthly_small,check,check_awk}
+"$gen" --seed 64 "$small" "$tmp/small/TOLLOG.TIM" || die "gen_calllog failed"
+"$gen" --seed 256 "$mid" "$tmp/mid/TOLLOG.TIM" || die "gen_calllog failed"
+"$gen" --seed 1024 "$big" "$tmp/big/TOLLOG.TIM" || die "gen_calllog failed"
+"$gen" --monthly --month 3 --seed 3 "$monthly" "$tmp/monthly/TOLLOG03.LOG" || die "gen_calllog failed"
+"$gen" --monthly --month 3 --seed 4 "$monthly_small" "$tmp/monthly_small/TOLLOG03.LOG" || die "gen_calllog failed"
+ln -s ../mid/TOLLOG.TIM "$tmp/mid_awk/TOLLOG.TIM"
+ln -s ../small/TOLLOG.TIM "$tmp/check/TOLLOG.TIM"
+ln -s ../small/TOLLOG.TIM "$tmp/check_awk/TOLLOG.TIM"
+
+logs=("$tmp"/{small,mid,big}/TOLLOG.TIM "$tmp"/{monthly,monthly_small}/TOLLOG03.LOG)
+for f in "${logs[@]}"; do cat "$f" > /dev/null; done
+if command -v fincore > /dev/null; then
+  for f in "${logs[@]}"; do
+    read -r cached size < <(fincore -b -n -o RES,SIZE "$f")
+    [ "$cached" -ge "$size" ] || note "warning: only $cached of $size bytes of $f are in the file cache"
+  done
+fi
+bytes() { stat -c %s "$1"; }
+
+# ---------------------------------------------------------------- helpers
+
+# Keys piped to the program: the function key of the item (";" "<" "=" are
+# F1 F2 F3 to the menu), the month and Enter, any key for the key-wait
+# prompt, and ">" (F4) to end the program.
+keys1=$';03\rx>'
+keys2=$'<03\rx>'
+keys3=$'=03\rx>'
+
+# T: microseconds of the command; RC: its exit status.
+timed() {
+  local start=${EPOCHREALTIME/./}
+  "$@"
+  RC=$?
+  T=$((${EPOCHREALTIME/./} - start))
+}
+run_wc() { wc -l "$1" > /dev/null; }
+run_tollog() { (cd "$1" && printf '%s' "$2" | "$tollog" > /dev/null); }
+run_awk() { (cd "$1" && awk -v month=03 -f "$bench/awk/month.awk" -f "$bench/awk/$2.awk" "$3" > /dev/null); }
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+
+# Interleaved pairs of "first ..." and "second ...", alternating which runs
+# first; RATIO is the median of second/first, FAILED the count of runs of
+# the second command that did not exit with status 0.
+pairs_of() {
+  local -a first=() second=() ratios=()
+  local i a b
+  local split
+  for ((split = 1; split <= $#; split++)); do [ "${!split}" = "--" ] && break; done
+  first=("${@:1:split-1}")
+  second=("${@:split+1}")
+  FAILED=0
+  for ((i = 0; i < pairs; i++)); do
+    if ((i % 2 == 0)); then
+      timed "${first[@]}"; a=$T
+      timed "${second[@]}"; b=$T; [ $RC = 0 ] || FAILED=$((FAILED + 1))
+    else
+      timed "${second[@]}"; b=$T; [ $RC = 0 ] || FAILED=$((FAILED + 1))
+      timed "${first[@]}"; a=$T
+    fi
+    ratios+=("$(calc %.4f "$b / $a")")
+    FIRST_T[i]=$a
+    SECOND_T[i]=$b
+  done
+  RATIO=$(median "${ratios[@]}")
+}
+
+FIRST_T=() SECOND_T=()
+rows=()
+row() { rows+=("$1|$2|$3|$4"); }
+verdict() { if [ -n "$2" ]; then echo "FAIL ($2)"; elif [ "$1" = 0 ]; then echo FAIL; else echo PASS; fi; }
+pass_if() { if "$@"; then echo 1; else echo 0; fi; }
+
+# ---------------------------------------------------------------- tmux
+
+cat > "$tmp/tmux.conf" << 'EOF'
+set -g status off
+set -g remain-on-exit on
+set -g history-limit 0
+EOF
+screen_of() { tmux_ capture-pane -p -t "$1"; }
+# Waits until the pane shows the text (or the timeout passes).
+wait_for() {
+  local pane=$1 text=$2 limit=$3 start=$SECONDS
+  while ((SECONDS - start < limit)); do
+    screen_of "$pane" | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+wait_without() {
+  local pane=$1 text=$2 limit=$3 start=$SECONDS
+  while ((SECONDS - start < limit)); do
+    screen_of "$pane" | grep -qF -- "$text" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+# Percent of one core that the process used over the idle period.
+idle_cpu() {
+  local pid=$1 ticks=$(getconf CLK_TCK) before after
+  sleep 0.5
+  [ -r "/proc/$pid/stat" ] || { echo "gone"; return; }
+  before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  sleep "$idle"
+  [ -r "/proc/$pid/stat" ] || { echo "gone"; return; }
+  after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  calc %.2f "100 * ($after - $before) / $ticks / $idle"
+}
+
+# ---------------------------------------------------------------- checks
+
+# What the awk scripts say, to compare the program's screens and files with.
+(cd "$tmp/check_awk" &&
+  awk -v month=03 -f "$bench/awk/month.awk" -f "$bench/awk/total.awk" TOLLOG.TIM > total.txt &&
+  awk -v month=03 -f "$bench/awk/month.awk" -f "$bench/awk/extract.awk" TOLLOG.TIM &&
+  awk -v month=03 -f "$bench/awk/month.awk" -f "$bench/awk/listing.awk" TOLLOG03.LOG > listing.txt) ||
+  die "the awk scripts failed"
+
+# The report's screen holds each label followed by its figure (a date
+# covers the last dot of its label).
+report_matches() {
+  local screen=$1 first last total
+  first=$(sed -n 's/^first //p' "$tmp/check_awk/total.txt")
+  last=$(sed -n 's/^last //p' "$tmp/check_awk/total.txt")
+  total=$(sed -n 's/^total //p' "$tmp/check_awk/total.txt")
+  [ -n "$total" ] &&
+    grep -qF -- "The first date was.....$first " "$screen" &&
+    grep -qF -- "The last date was......$last " "$screen" &&
+    grep -qF -- "Total time...Hours: $total " "$screen"
+}
+# The listing's screen holds each city name, padded to 15 columns, followed
+# by its hours and minutes and no further digit.
+listing_matches() {
+  local screen=$1 city time pattern
+  while IFS='|' read -r city time; do
+    pattern=$(printf '%-15s%s' "$city" "$time" | sed 's/[.[\*^$]/\\&/g')
+    grep -qE -- "$pattern([^0-9]|\$)" "$screen" || return 1
+  done < "$tmp/check_awk/listing.txt"
+}
+
+note "checking the three items and the idle figures in an 80x25 tmux pane (about $((3 * idle + 5)) s)"
+check1=0 check2=0 check3=0 idle_menu="not reached" idle_entry="not reached" idle_prompt="not reached"
+tmux_ new-session -d -s check -x 80 -y 25 -c "$tmp/check" "exec '$tollog'"
+pid=$(tmux_ display -p -t check '#{pane_pid}')
+size=$(tmux_ display -p -t check '#{pane_width}x#{pane_height}')
+[ "$size" = 80x25 ] || note "warning: the tmux pane is $size"
+# From the key-wait prompt back to the menu, then the item's key, the month
+# and Enter, and the wait for the item's key-wait prompt.
+run_item_in_pane() { # item-key month-question
+  tmux_ send-keys -t check -l x
+  wait_without check "Press Any Key to Continue" 10 || return
+  wait_for check "Select with Highlighted bar" 10 || return
+  tmux_ send-keys -t check -l "$1"
+  wait_for check "$2" 10 || return
+  tmux_ send-keys -t check -l 03; tmux_ send-keys -t check Enter
+  wait_for check "Press Any Key to Continue" 120
+}
+session() {
+  wait_for check "Select with Highlighted bar" 10 || return
+  idle_menu=$(idle_cpu "$pid")
+  tmux_ send-keys -t check -l '\;'  # a lone ";" would end the tmux command
+  wait_for check "What month (01..12)" 10 || return
+  idle_entry=$(idle_cpu "$pid")
+  tmux_ send-keys -t check -l 03; tmux_ send-keys -t check Enter
+  wait_for check "Press Any Key to Continue" 120 || return
+  screen_of check > "$tmp/screen1.txt"
+  check1=$(pass_if report_matches "$tmp/screen1.txt")
+  idle_prompt=$(idle_cpu "$pid")
+  run_item_in_pane '<' "What month (01..12)" || return
+  check2=$(pass_if cmp -s "$tmp/check/TOLLOG03.LOG" "$tmp/check_awk/TOLLOG03.LOG")
+  run_item_in_pane '=' "What month do you want" || return
+  screen_of check > "$tmp/screen3.txt"
+  check3=$(pass_if listing_matches "$tmp/screen3.txt")
+  tmux_ send-keys -t check -l x
+  wait_without check "Press Any Key to Continue" 10 || return
+  wait_for check "Select with Highlighted bar" 10 || return
+  tmux_ send-keys -t check -l '>'
+}
+session
+tmux_ kill-session -t check 2> /dev/null
+
+# ---------------------------------------------------------------- goal 1
+
+note "goal 1: each item against wc -l ($pairs interleaved pairs each)"
+big_log=$tmp/big/TOLLOG.TIM
+pairs_of run_wc "$big_log" -- run_tollog "$tmp/big" "$keys1"
+ratio1=$RATIO; fail1=$FAILED
+wc_speed=$(calc %.1f "$(bytes "$big_log") / $(median "${FIRST_T[@]}") / 1000")
+pairs_of run_wc "$big_log" -- run_tollog "$tmp/big" "$keys2"
+ratio2=$RATIO; fail2=$FAILED
+monthly_log=$tmp/monthly/TOLLOG03.LOG
+pairs_of run_wc "$monthly_log" -- run_tollog "$tmp/monthly" "$keys3"
+ratio3=$RATIO; fail3=$FAILED
+[ -s "$tmp/big/TOLLOG03.LOG" ] || check2=0
+
+problem() { # exit failures, then wrong output
+  if [ "$1" != 0 ]; then echo "$1 runs failed"; elif [ "$2" != 1 ]; then echo "wrong output"; fi
+}
+p1=$(problem "$fail1" "$check1"); p2=$(problem "$fail2" "$check2"); p3=$(problem "$fail3" "$check3")
+few=""; [ "$pairs" -ge 5 ] || few=" (too few pairs)"
+row "item 1 report / wc -l, $big_name call log" "<= 2.0x" "${ratio1}x" "$(verdict "$(pass_if at_most "$ratio1" 2.0)" "$p1")$few"
+row "item 2 extraction / wc -l, $big_name call log" "<= 2.0x" "${ratio2}x" "$(verdict "$(pass_if at_most "$ratio2" 2.0)" "$p2")$few"
+row "item 3 listing / wc -l, $monthly_name monthly log" "<= 3.0x" "${ratio3}x" "$(verdict "$(pass_if at_most "$ratio3" 3.0)" "$p3")$few"
+
+# ---------------------------------------------------------------- goal 2
+
+note "goal 2: each item against its awk script"
+mid_log=$tmp/mid/TOLLOG.TIM
+pairs_of run_tollog "$tmp/mid" "$keys1" -- run_awk "$tmp/mid_awk" total TOLLOG.TIM
+awk1=$RATIO
+pairs_of run_tollog "$tmp/mid" "$keys2" -- run_awk "$tmp/mid_awk" extract TOLLOG.TIM
+awk2=$RATIO
+cmp -s "$tmp/mid/TOLLOG03.LOG" "$tmp/mid_awk/TOLLOG03.LOG" || check2=0
+p2=$(problem "$fail2" "$check2")
+pairs_of run_tollog "$tmp/monthly" "$keys3" -- run_awk "$tmp/monthly" listing TOLLOG03.LOG
+awk3=$RATIO
+row "awk total.awk / item 1, $mid_name call log" ">= 5x" "${awk1}x" "$(verdict "$(pass_if at_most 5 "$awk1")" "$p1")"
+row "awk extract.awk / item 2, $mid_name call log" ">= 5x" "${awk2}x" "$(verdict "$(pass_if at_most 5 "$awk2")" "$p2")"
+row "awk listing.awk / item 3, $monthly_name monthly log" ">= 5x" "${awk3}x" "$(verdict "$(pass_if at_most 5 "$awk3")" "$p3")"
+
+# ---------------------------------------------------------------- goal 3
+
+note "goal 3: peak resident memory"
+peak_kib() { # dir keys
+  (cd "$1" && printf '%s' "$2" | /usr/bin/time -f %M -o "$tmp/rss" "$tollog" > /dev/null) 2> /dev/null
+  tail -1 "$tmp/rss"
+}
+memory_row() { # label keys small-dir big-dir small-name big-name problem
+  local a b
+  a=$(peak_kib "$3" "$2"); b=$(peak_kib "$4" "$2")
+  local ok
+  ok=$(pass_if awk -v a="$a" -v b="$b" 'BEGIN { d = a - b; exit !(a <= 16384 && b <= 16384 && d <= 1024 && -d <= 1024) }')
+  row "peak RSS $1, $5 / $6" "<= 16 MiB, same" "$(calc %.1f "$a / 1024") / $(calc %.1f "$b / 1024") MiB" "$(verdict "$ok" "$7")"
+}
+memory_row "item 1" "$keys1" "$tmp/small" "$tmp/big" "$small_name" "$big_name" "$p1"
+memory_row "item 2" "$keys2" "$tmp/small" "$tmp/big" "$small_name" "$big_name" "$p2"
+memory_row "item 3" "$keys3" "$tmp/monthly_small" "$tmp/monthly" "$monthly_small_name" "$monthly_name" "$p3"
+
+# ---------------------------------------------------------------- goal 4
+
+note "goal 4: time per byte across sizes"
+scaling_row() { # label keys problem
+  local -a ts=() tm=() tb=()
+  local i
+  # Short runs are hit harder by a busy machine (a run that lands on a
+  # shared core takes half as long again), so they are repeated more.
+  for ((i = 0; i < 3 * pairs; i++)); do
+    timed run_tollog "$tmp/small" "$2"; ts+=("$T")
+    ((i % 3 == 2)) || { timed run_tollog "$tmp/mid" "$2"; tm+=("$T"); }
+    ((i % 3 != 0)) || { timed run_tollog "$tmp/big" "$2"; tb+=("$T"); }
+  done
+  local ns ns_m nb
+  ns=$(calc %.3f "$(median "${ts[@]}") * 1000 / $(bytes "$tmp/small/TOLLOG.TIM")")
+  ns_m=$(calc %.3f "$(median "${tm[@]}") * 1000 / $(bytes "$tmp/mid/TOLLOG.TIM")")
+  nb=$(calc %.3f "$(median "${tb[@]}") * 1000 / $(bytes "$tmp/big/TOLLOG.TIM")")
+  local spread
+  spread=$(printf '%s\n' "$ns" "$ns_m" "$nb" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.0f", 100 * (hi / lo - 1) }')
+  row "ns/byte $1, $small_name / $mid_name / $big_name" "spread <= 20 %" "$ns / $ns_m / $nb ($spread %)" \
+    "$(verdict "$(pass_if at_most "$spread" 20)" "$3")"
+}
+scaling_row "item 1" "$keys1" "$p1"
+scaling_row "item 2" "$keys2" "$p2"
+
+# ---------------------------------------------------------------- goal 5
+
+note "goal 5: the report in an 80x25 tmux pane against /dev/null"
+cat > "$tmp/pane_run.sh" << EOF
+# Run in the pane (screen: the pane) or outside it (screen: /dev/null).
+cd "\$1" || exit 1
+start=\${EPOCHREALTIME/./}
+printf '%s' $(printf %q "$keys1") | '$tollog'
+rc=\$?
+echo "\$((\${EPOCHREALTIME/./} - start)) \$rc" > "\$2.part"
+mv "\$2.part" "\$2"
+EOF
+tmux_ new-session -d -s pane -x 80 -y 25 "sleep 100000"
+pane_time() { # dir -> PANE_T, PANE_RC
+  rm -f "$tmp/pane.out"
+  tmux_ respawn-pane -k -t pane "bash '$tmp/pane_run.sh' '$1' '$tmp/pane.out'"
+  local start=$SECONDS
+  while [ ! -s "$tmp/pane.out" ] && ((SECONDS - start < 600)); do sleep 0.01; done
+  read -r PANE_T PANE_RC < "$tmp/pane.out" || { PANE_T=1; PANE_RC=timeout; }
+}
+null_time() {
+  bash "$tmp/pane_run.sh" "$1" "$tmp/null.out" > /dev/null
+  read -r NULL_T _ < "$tmp/null.out"
+}
+ratios=()
+pane_failed=0
+for ((i = 0; i < pairs; i++)); do
+  if ((i % 2 == 0)); then pane_time "$tmp/mid"; null_time "$tmp/mid"; else null_time "$tmp/mid"; pane_time "$tmp/mid"; fi
+  [ "$PANE_RC" = 0 ] || pane_failed=$((pane_failed + 1))
+  ratios+=("$(calc %.4f "$PANE_T / $NULL_T")")
+done
+pane_ratio=$(median "${ratios[@]}")
+p5=$(problem "$pane_failed" "$check1")
+row "item 1 in tmux pane / to /dev/null, $mid_name" "<= 1.2x" "${pane_ratio}x" "$(verdict "$(pass_if at_most "$pane_ratio" 1.2)" "$p5")"
+
+# The figures grow while the report runs: distinct totals seen on the pane
+# before the key-wait prompt.
+rm -f "$tmp/pane.out"
+tmux_ respawn-pane -k -t pane "bash '$tmp/pane_run.sh' '$tmp/big' '$tmp/pane.out'"
+: > "$tmp/totals_seen"
+while [ ! -s "$tmp/pane.out" ]; do
+  screen_of pane > "$tmp/sample"
+  grep -qF "Press Any Key" "$tmp/sample" && break
+  grep -oE 'Hours: [0-9]+ Min: [0-9]+ Sec: [0-9]+' "$tmp/sample" >> "$tmp/totals_seen"
+  sleep 0.02
+done
+while [ ! -s "$tmp/pane.out" ]; do sleep 0.05; done
+seen=$(sort -u "$tmp/totals_seen" | wc -l)
+row "totals seen growing in the pane, $big_name" ">= 2 before the end" "$seen" "$(verdict "$(pass_if test "$seen" -ge 2)" "$p1")"
+tmux_ kill-session -t pane 2> /dev/null
+
+# ---------------------------------------------------------------- goal 6
+
+idle_row() {
+  local ok=0
+  [[ $2 =~ ^[0-9.]+$ ]] && ok=$(pass_if at_most "$2" 0.999)
+  local shown=$2
+  [[ $2 =~ ^[0-9.]+$ ]] && shown="$2 %"
+  row "idle CPU over ${idle} s, $1" "< 1 % of a core" "$shown" "$(verdict "$ok" "")"
+}
+idle_row "main menu" "$idle_menu"
+idle_row "month entry" "$idle_entry"
+idle_row "key-wait prompt" "$idle_prompt"
+
+# ---------------------------------------------------------------- checks
+
+row "item 1 screen = total.awk, $small_name" "same figures" "$([ "$check1" = 1 ] && echo same || echo differs)" "$(verdict "$check1" "")"
+row "item 2 file = extract.awk, $small_name, $mid_name" "same bytes" "$([ "$check2" = 1 ] && echo same || echo differs)" "$(verdict "$check2" "")"
+row "item 3 screen = listing.awk, $small_name" "same figures" "$([ "$check3" = 1 ] && echo same || echo differs)" "$(verdict "$check3" "")"
+
+# ---------------------------------------------------------------- table
+
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+echo
+echo "tollog benchmark, $(date -u +%Y-%m-%d), $(nproc) cores, ${cpu:-unknown CPU}; wc -l reads the cached $big_name at $wc_speed GB/s"
+echo "medians of $pairs interleaved pairs$([ $quick = 1 ] && echo ', QUICK MODE (small files)')"
+echo
+{
+  echo "Figure|Goal|Measured|Verdict"
+  echo "---|---|---|---"
+  printf '%s\n' "${rows[@]}"
+} | awk -F'|' '
+  { for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
+  END {
+    for (r = 1; r <= NR; r++) {
+      line = "|"
+      for (i = 1; i <= 4; i++) {
+        text = cell[r, i]
+        if (text == "---") { text = ""; while (length(text) < w[i]) text = text "-" }
+        line = line " " sprintf("%-" w[i] "s", text) " |"
+      }
+      print line
+    }
+  }'
+
+# ---------------------------------------------------------------- micro
+
+if [ $micro = 1 ]; then
+  echo
+  for source in "$bench"/micro_*.cpp "$bench"/*_bench.cpp; do
+    name=$(basename "$source" .cpp)
+    if ninja -C "$build" "bench/$name" >> "$build_log" 2>&1; then
+      "$build/bench/$name" --benchmark_min_time=0.2
+    else
+      echo "$name: does not build (see $build_log)"
+    fi
+  done
+fi
