@@ -19,18 +19,27 @@ bool intermediate_byte(unsigned char c) noexcept { return c >= 0x20 && c <= 0x2F
 
 void KeyDecoder::feed(std::string_view bytes, Millis now) {
     if (bytes.empty()) return;
-    // Bytes that come after the wait begin no sequence with what was pending.
-    if (!pending_.empty() && now - last_byte_ >= kEscapeWait) decode(true);
+    // Bytes that come after the wait begin no sequence with what was pending,
+    // nor continue an over-long one being skipped.
+    if (now - last_byte_ >= kEscapeWait) {
+        if (!pending_.empty()) decode(true);
+        skipping_ = false;
+    }
     pending_ += bytes;
     last_byte_ = now;
     decode(false);
 }
 
 void KeyDecoder::tick(Millis now) {
-    if (!pending_.empty() && now - last_byte_ >= kEscapeWait) decode(true);
+    if (now - last_byte_ < kEscapeWait) return;
+    if (!pending_.empty()) decode(true);
+    skipping_ = false;
 }
 
-void KeyDecoder::finish() { decode(true); }
+void KeyDecoder::finish() {
+    decode(true);
+    skipping_ = false;
+}
 
 std::optional<KeyDecoder::Millis> KeyDecoder::deadline() const {
     if (pending_.empty()) return std::nullopt;

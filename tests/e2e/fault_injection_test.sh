@@ -1,0 +1,310 @@
+# Faults injected around the whole program in a real 80x25 terminal, one
+# case after the other: broken call logs, monthly logs that cannot be
+# written, huge lines, too little memory, a keyboard typing noise. Every
+# case must end in the error notice and the menu (or in the normal path),
+# then leave through item 4 with status 0 and the terminal restored; the
+# call log stays byte for byte and no file but the case's monthly log is
+# created or changed in the directory.
+#
+# Cases needing an unprivileged user run as one made here with useradd
+# (or "nobody") when the test runs as root; otherwise they run as the
+# current user, who is unprivileged. The memory case is skipped for a
+# binary built with AddressSanitizer, whose shadow memory does not start
+# under a small `ulimit -v`.
+source "$(dirname "$0")/lib.sh"
+
+REAL_BINARY=$E2E_BINARY
+RUN="$E2E_DIR/run"
+SAMPLE="$E2E_SOURCE/examples/TOLLOG.TIM"
+chmod 755 "$E2E_DIR"
+
+MADE_USER=""
+fault_cleanup() {
+    chmod -R u+rwX "$E2E_DIR" 2>/dev/null
+    e2e_cleanup
+    if [ -n "$MADE_USER" ]; then userdel "$MADE_USER" 2>/dev/null; fi
+}
+trap fault_cleanup EXIT
+
+# The user for the cases about permissions; empty when there is none.
+PLAIN_USER=""
+if [ "$(id -u)" != 0 ]; then
+    PLAIN_USER=$(id -un)
+else
+    candidate="tollog$$"
+    if useradd --system --no-create-home --shell /usr/sbin/nologin "$candidate" 2>/dev/null; then
+        MADE_USER=$candidate
+        PLAIN_USER=$candidate
+    elif id nobody >/dev/null 2>&1; then
+        PLAIN_USER=nobody
+    fi
+fi
+
+RESULTS=()
+CASE=""
+CASE_FAILURES=0
+EXPECTED_LOG=""
+
+# The pane of the last run gone, and what its shell recorded.
+end_pane() {
+    e2e_tmux kill-session -t "$E2E_NAME" 2>/dev/null
+    rm -f "$E2E_DIR/ended" "$E2E_DIR/status" "$E2E_DIR/stty"
+}
+
+# A fresh empty directory for the next case.
+case_begin() {
+    CASE=$1
+    CASE_FAILURES=$E2E_FAILURES
+    EXPECTED_LOG=""
+    end_pane
+    chmod -R u+rwX "$RUN" 2>/dev/null
+    rm -rf "$RUN"
+    mkdir -p "$RUN"
+    chmod 755 "$RUN"
+}
+
+case_skip() {
+    echo "$CASE: skipped: $1"
+    RESULTS+=("$(printf '%-26s skipped (%s)' "$CASE" "$1")")
+}
+
+case_end() {
+    local result=passed
+    [ "$E2E_FAILURES" -eq "$CASE_FAILURES" ] || result=FAILED
+    RESULTS+=("$(printf '%-26s %s' "$CASE" "$result")")
+    if [ "$result" = FAILED ]; then
+        echo "--- $CASE: the pane ---"
+        e2e_screen
+    fi
+}
+
+# Every name in the directory with its type, mode, size, time of change
+# and link target, and a checksum of every regular file that can be read,
+# except for the case's monthly log.
+manifest() {
+    (
+        cd "$RUN" || exit 1
+        find . -mindepth 1 ! -name "${EXPECTED_LOG:-/}" -printf '%P %y %m %s %T@ %l\n' | sort
+        find . -mindepth 1 -type f -readable ! -name "${EXPECTED_LOG:-/}" -print0 | sort -z | xargs -0r cksum
+    )
+}
+
+# Starts the program in the case's directory; the words given run before
+# it in its shell (a ulimit), the user's name runs it as that user.
+start_program() {
+    local as_user=${1:-} before=${2:-}
+    local run_as=""
+    if [ -n "$as_user" ] && [ "$as_user" != "$(id -un)" ]; then
+        run_as="setpriv --reuid=$(id -u "$as_user") --regid=$(id -g "$as_user") --clear-groups"
+    fi
+    cat >"$E2E_DIR/program.sh" <<SCRIPT
+#!/usr/bin/env bash
+$before
+exec $run_as "$REAL_BINARY"
+SCRIPT
+    chmod 755 "$E2E_DIR/program.sh"
+    E2E_BINARY="$E2E_DIR/program.sh"
+    BEFORE=$(manifest)
+    e2e_start 25 80
+    e2e_wait_for "Show total time this month"
+}
+
+# Item 1 or 2 with the month typed, up to the screen the item ends on.
+take_item() {
+    local item=$1 month=$2
+    e2e_keys "F$item"
+    e2e_wait_for "What month (01..12)....?" || return 1
+    [ -z "$month" ] || e2e_keys -l "$month"
+    e2e_keys Enter
+}
+
+back_to_menu() {
+    e2e_keys x
+    e2e_wait_for "Select with Highlighted bar" 20
+}
+
+# The item fails: the error notice, never the prompt of a success; a key
+# brings the menu back.
+item_fails() {
+    take_item "$@" || return 1
+    e2e_wait_for "An error as occured that I can not handle" 60 || return 1
+    # The notice has its own prompt on row 9; the item's is on row 21.
+    if [ "$(e2e_cell_text 21 27 25)" = "Press Any Key to Continue" ]; then
+        e2e_fail "$CASE: item $1 shows the prompt of a success under the notice"
+    fi
+    back_to_menu
+}
+
+# The item ends normally with its prompt.
+item_works() {
+    take_item "$@" || return 1
+    e2e_wait_for "Press Any Key to Continue" 60 || return 1
+    if e2e_screen | grep -qF "An error as occured"; then e2e_fail "$CASE: item $1 failed"; fi
+}
+
+# Item 4; the terminal given back; nothing but the monthly log changed.
+quit_and_check() {
+    e2e_keys F4
+    e2e_wait_exit 20 || return 1
+    [ "$(e2e_status)" = 0 ] || e2e_fail "$CASE: exit status $(e2e_status), expected 0"
+    e2e_expect_terminal_restored
+    if [ "$(manifest)" != "$BEFORE" ]; then
+        e2e_fail "$CASE: the directory changed"
+        diff <(echo "$BEFORE") <(manifest)
+    fi
+}
+
+sample_call_log() { cp "$SAMPLE" "$RUN/TOLLOG.TIM"; }
+
+# An earlier monthly log, which a failed extraction must leave as it is.
+earlier_log() { printf 'earlier\r\n' >"$RUN/TOLLOG03.LOG"; }
+
+# --- The call log cannot be read: both items fail, nothing is created. ---
+
+call_log_case() {
+    local name=$1 user=${2:-}
+    case_begin "$name"
+    "make_$name"
+    earlier_log
+    start_program "$user" || { case_end; return; }
+    item_fails 1 03 && item_fails 2 03 && quit_and_check
+    case_end
+}
+make_call_log_missing() { :; }
+make_call_log_directory() { mkdir "$RUN/TOLLOG.TIM"; }
+make_call_log_dangling_link() { ln -s no-such-file "$RUN/TOLLOG.TIM"; }
+make_call_log_unreadable() { sample_call_log; chmod 000 "$RUN/TOLLOG.TIM"; }
+
+call_log_case call_log_missing
+call_log_case call_log_directory
+call_log_case call_log_dangling_link
+if [ -n "$PLAIN_USER" ]; then
+    call_log_case call_log_unreadable "$PLAIN_USER"
+else
+    CASE=call_log_unreadable
+    case_skip "running as root without a way to make an unprivileged user"
+fi
+
+# --- The monthly log cannot be written. ---
+
+case_begin monthly_log_dev_full
+sample_call_log
+ln -s /dev/full "$RUN/TOLLOG03.LOG"
+if start_program; then
+    # The report does not write and still works.
+    item_works 1 03 && back_to_menu && item_fails 2 03 && quit_and_check
+fi
+case_end
+
+case_begin monthly_log_name_too_long
+sample_call_log
+long_month=$(printf '5%.0s' {1..250})
+start_program && item_fails 2 "$long_month" && quit_and_check
+case_end
+
+case_begin monthly_log_read_only_directory
+if [ -n "$PLAIN_USER" ]; then
+    sample_call_log
+    chmod 555 "$RUN"
+    if start_program "$PLAIN_USER"; then
+        item_works 1 03 && back_to_menu && item_fails 2 03 && quit_and_check
+    fi
+    case_end
+else
+    case_skip "running as root without a way to make an unprivileged user"
+fi
+
+# --- Huge lines. ---
+
+# One record whose date line is 100 MB long: the normal path, and the
+# monthly log is the call log itself, byte for byte.
+case_begin line_of_100_mb
+EXPECTED_LOG=TOLLOG03.LOG
+{
+    printf '3/05/87 '
+    head -c 100000000 /dev/zero | tr '\0' 'x'
+    printf '\r\nD CAPAL 00:00:01:02 Disconnect\r\n'
+} >"$RUN/TOLLOG.TIM"
+if start_program && item_works 1 03; then
+    e2e_expect_at 17 27 "Total time...Hours: 0 Min: 1 Sec: 2 "
+    e2e_expect_at 13 27 "The first date was.....3-05 "
+    back_to_menu && item_works 2 03 && back_to_menu && quit_and_check
+    cmp -s "$RUN/TOLLOG03.LOG" "$RUN/TOLLOG.TIM" || e2e_fail "$CASE: TOLLOG03.LOG is not the one record"
+fi
+case_end
+
+# A 1 GB call log whose first line (200 MB of text, then a hole read as NUL
+# bytes, which lines drop) cannot be held in the memory the program may
+# have: the notice, never a crash. The monthly log is created, and empty.
+case_begin memory_too_small_for_a_line
+if ldd "$REAL_BINARY" 2>/dev/null | grep -q libasan; then
+    case_skip "built with AddressSanitizer"
+else
+    EXPECTED_LOG=TOLLOG03.LOG
+    head -c 200000000 /dev/zero | tr '\0' 'x' >"$RUN/TOLLOG.TIM"
+    truncate -s 1G "$RUN/TOLLOG.TIM"
+    if start_program "" "ulimit -v 262144"; then
+        item_fails 1 03 && item_fails 2 03 && quit_and_check
+        [ -f "$RUN/TOLLOG03.LOG" ] && [ ! -s "$RUN/TOLLOG03.LOG" ] || e2e_fail "$CASE: TOLLOG03.LOG is not empty"
+    fi
+    case_end
+fi
+
+# --- A keyboard typing noise. ---
+
+# Random bytes for a few seconds, whatever they do: an extraction may make
+# a monthly log of any name, and ">" (F4) in the menu ends the program,
+# which must end with status 0 and the terminal restored, and is then
+# started again for the rest of the noise. At the end, keys that lead back
+# to the menu, and item 4. The bytes the terminal turns into signals
+# (Ctrl+C, Ctrl+Z, Ctrl+\) are left out: sent in the moment after the
+# program has given the terminal back, they would stop the pane's shell.
+# Ctrl+C at a month entry has its own tests.
+program_ended_well() {
+    e2e_wait_exit 20 || return 1
+    [ "$(e2e_status)" = 0 ] || e2e_fail "$CASE: exit status $(e2e_status), expected 0"
+    e2e_expect_terminal_restored
+}
+
+case_begin random_keys
+sample_call_log
+: >"$E2E_DIR/noise"
+runs=0
+deadline=$((SECONDS + 4))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    start_program || break
+    runs=$((runs + 1))
+    while [ "$SECONDS" -lt "$deadline" ] && [ ! -f "$E2E_DIR/ended" ]; do
+        chunk=$(head -c 24 /dev/urandom | tr -d '\003\032\034' | od -An -v -tx1 | tr -s ' \n' ' ')
+        echo "$chunk" >>"$E2E_DIR/noise"
+        # shellcheck disable=SC2086
+        e2e_bytes $chunk
+        sleep 0.02
+    done
+    [ -f "$E2E_DIR/ended" ] || break
+    program_ended_well || break
+    end_pane
+done
+if [ ! -f "$E2E_DIR/ended" ]; then
+    for _ in $(seq 40); do
+        [ -f "$E2E_DIR/ended" ] && break
+        if e2e_screen | grep -qF "Select with Highlighted bar"; then
+            e2e_keys F4
+        else
+            e2e_keys Enter
+            sleep 0.2
+            e2e_screen | grep -qF "Select with Highlighted bar" || e2e_keys x
+        fi
+        sleep 0.3
+    done
+    program_ended_well
+fi
+echo "$CASE: $(wc -l <"$E2E_DIR/noise") bursts of random bytes over $runs runs of the program"
+cmp -s "$RUN/TOLLOG.TIM" "$SAMPLE" || e2e_fail "$CASE: the call log changed"
+unexpected=$(cd "$RUN" && find . -mindepth 1 ! -name TOLLOG.TIM ! -name 'TOLLOG*.LOG' -printf '%P\n')
+[ -z "$unexpected" ] || e2e_fail "$CASE: files other than monthly logs appeared: $unexpected"
+[ "$E2E_FAILURES" -eq "$CASE_FAILURES" ] || echo "the noise: $(tr -d '\n' <"$E2E_DIR/noise" | head -c 3000)"
+case_end
+
+printf '%s\n' "${RESULTS[@]}"
+e2e_finish

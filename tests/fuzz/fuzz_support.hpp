@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "terminal/frame.hpp"
+#include "timeacct/record_rules.hpp"
+
+namespace tollog::fuzz {
+
+// Prints what went wrong and aborts, so that libFuzzer keeps the input.
+[[noreturn]] void fail(std::string_view what, std::string_view detail = {});
+
+#define FUZZ_CHECK(condition, detail)                                   \
+    do {                                                                \
+        if (!(condition)) ::tollog::fuzz::fail(#condition, (detail));   \
+    } while (false)
+
+// The input of one run, taken from the front piece by piece; whatever is
+// asked for past its end is 0 or empty.
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size)
+        : bytes_(reinterpret_cast<const char*>(data), size) {}
+
+    std::uint8_t byte() {
+        if (bytes_.empty()) return 0;
+        const auto b = static_cast<std::uint8_t>(bytes_.front());
+        bytes_.remove_prefix(1);
+        return b;
+    }
+    std::string_view take(std::size_t n) {
+        const std::string_view part = bytes_.substr(0, n);
+        bytes_.remove_prefix(part.size());
+        return part;
+    }
+    std::string_view rest() { return take(bytes_.size()); }
+    bool empty() const noexcept { return bytes_.empty(); }
+
+private:
+    std::string_view bytes_;
+};
+
+// A fresh directory made the current directory on first use, removed with
+// everything in it when the process ends. Every run of a target works in it.
+void enter_work_directory();
+void write_file(const std::string& name, std::string_view bytes);
+std::string read_file(const std::string& name);
+bool file_exists(const std::string& name);
+// Removes every file of the work directory.
+void empty_work_directory();
+
+// The lines of a file read by the rules of the call log, as plainly as
+// possible: one byte after the other over the whole text in memory. The
+// fuzz targets hold the real reader against it.
+class PlainReading {
+public:
+    explicit PlainReading(std::string_view bytes) : bytes_(bytes) {}
+
+    bool at_end();
+    // The next line, or nothing at the end.
+    std::optional<std::string> read_line();
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    bool lf_pending_ = false;
+};
+
+// The carry rule as written: left to right, 60 taken away at most once
+// per step.
+void plain_add_to_totals(timeacct::TimeTotals& totals, const timeacct::ElapsedTime& record);
+
+// The codes of `count` cells of a row from a column on, as text; fewer at
+// the right edge of the screen.
+std::string cells(const terminal::Frame& frame, int row, int column, std::size_t count);
+
+// Text shown for a failure's detail: printable bytes kept, others in hex.
+std::string visible(std::string_view bytes);
+
+}  // namespace tollog::fuzz
