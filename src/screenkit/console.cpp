@@ -59,6 +59,15 @@ int round_argument(float value) {
     return static_cast<int>(rounded);
 }
 
+bool stays_on_row(int column, std::string_view text) {
+    if (column < 1 || column > kColumns) return false;
+    if (text.size() > static_cast<std::size_t>(kColumns - (column - 1))) return false;
+    for (const char c : text) {
+        if (is_control(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
 Console::Console(terminal::ScreenSink& sink, terminal::KeySource& keys)
     : sink_(sink), keys_(keys) {}
 

@@ -25,22 +25,64 @@ public:
 
     void show(Console& con, std::string_view text) {
         con.move_cursor(row_, column_);
-        if (text.size() >= shown_) {
+        if (text.size() >= shown_.size()) {
             con.print_line(text);
         } else {
             con.print_text(text);
-            blanks_.assign(shown_ - text.size(), ' ');
+            blanks_.assign(shown_.size() - text.size(), ' ');
             con.print_text(blanks_);
             con.print_line({});
         }
-        shown_ = text.size();
+        shown_.assign(text);
+        printed_ = true;
     }
+
+    // The text is what this place shows already.
+    bool shows(std::string_view text) const { return printed_ && text == shown_; }
+
+    bool stays_on_row(std::string_view text) const {
+        return screenkit::stays_on_row(screenkit::round_argument(column_), text);
+    }
+
+    float row() const { return row_; }
 
 private:
     float row_;
     float column_;
-    std::size_t shown_ = 0;
+    std::string shown_;
     std::string blanks_;
+    bool printed_ = false;
+};
+
+// The three figures, reprinted after each record in the order totals, first
+// date, last date. As long as every text ever printed here has stayed on its
+// own row, no print has touched another place's cells, so a date text that
+// has not changed is on the screen already and its reprint would change
+// nothing but the cursor; it is left out and the cursor put where the full
+// refresh leaves it. Once a text wraps or holds a control character, every
+// refresh is the full one, in order.
+class Figures {
+public:
+    Figures(float top, float left) : totals_(top + 11, left + 30), first_(top + 7, left + 34), last_(top + 9, left + 34) {}
+
+    void refresh(Console& con, std::string_view totals, std::string_view first, std::string_view last) {
+        tidy_ = tidy_ && totals_.stays_on_row(totals) && first_.stays_on_row(first) && last_.stays_on_row(last);
+        totals_.show(con, totals);
+        if (!tidy_ || !first_.shows(first)) first_.show(con, first);
+        if (!tidy_ || !last_.shows(last)) {
+            last_.show(con, last);
+        } else {
+            // Where the print line of the last date leaves the cursor: its
+            // row is above the scrolling region's bottom.
+            con.move_cursor(last_.row() + 1, 1);
+        }
+    }
+
+private:
+    TextInPlace totals_;
+    TextInPlace first_;
+    TextInPlace last_;
+    bool tidy_ = true;
 };
 
 // The smallest and the greatest day text of the month's records, compared
@@ -97,9 +139,7 @@ void monthly_total_report(Console& con, FileTable& files) {
     const std::string month = ask_month(con, box);
     const std::string match = match_text(month);
 
-    TextInPlace totals_place(top + 11, left + 30);
-    TextInPlace first_place(top + 7, left + 34);
-    TextInPlace last_place(top + 9, left + 34);
+    Figures figures(top, left);
 
     // The texts are kept between records and remade only when their figures
     // change, so a record costs little more than its lines.
@@ -121,9 +161,7 @@ void monthly_total_report(Console& con, FileTable& files) {
         [&](std::string_view disconnect_line) {
             add_to_totals(totals, elapsed_time(disconnect_line));
             make_totals_text(totals_text, totals);
-            totals_place.show(con, totals_text);
-            first_place.show(con, first_text);
-            last_place.show(con, last_text);
+            figures.refresh(con, totals_text, first_text, last_text);
         });
     files.close(kReadChannel);
 

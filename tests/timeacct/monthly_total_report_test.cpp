@@ -173,6 +173,20 @@ TEST(MonthlyTotalReportScreen, AKeyAtThePromptReturnsToTheMenu) {
     EXPECT_EQ(s.text(6, 31, 54), "Wirestride Time Recorder");
 }
 
+// A month text so long that the last date text wraps over the totals row:
+// every refresh prints the totals first and the dates after them, so the
+// end of the date text covers the start of the totals after each record,
+// not only after the first.
+TEST(MonthlyTotalReportScreen, ALongDateTextCoversTheTotalsOnEveryRefresh) {
+    const std::string month(130, 'A');
+    ReportRun run(crlf_lines({month + "/05/87 x", "D X 00:00:01:00", month + "/05/87 y", "D Y 00:00:01:00"}),
+                  month);
+    const MenuSession& s = run.session;
+    SCOPED_TRACE(picture(s.screen()));
+    EXPECT_EQ(s.text(17, 1, 61), std::string(50, 'A') + "-05" + "2 Sec: 0");
+    EXPECT_TRUE(shows_success_prompt(s));
+}
+
 struct FailureCase {
     const char* name;
     std::optional<std::string> call_log;
