@@ -66,10 +66,14 @@ public:
     Figures(float top, float left) : totals_(top + 11, left + 30), first_(top + 7, left + 34), last_(top + 9, left + 34) {}
 
     void refresh(Console& con, std::string_view totals, std::string_view first, std::string_view last) {
-        tidy_ = tidy_ && totals_.stays_on_row(totals) && first_.stays_on_row(first) && last_.stays_on_row(last);
+        // A text shown already was on its row when it was printed.
+        const bool first_shown = first_.shows(first);
+        const bool last_shown = last_.shows(last);
+        tidy_ = tidy_ && totals_.stays_on_row(totals) && (first_shown || first_.stays_on_row(first)) &&
+                (last_shown || last_.stays_on_row(last));
         totals_.show(con, totals);
-        if (!tidy_ || !first_.shows(first)) first_.show(con, first);
-        if (!tidy_ || !last_.shows(last)) {
+        if (!tidy_ || !first_shown) first_.show(con, first);
+        if (!tidy_ || !last_shown) {
             last_.show(con, last);
         } else {
             // Where the print line of the last date leaves the cursor: its
