@@ -85,7 +85,8 @@ private:
 // neighbours.
 class Figures {
 public:
-    Figures(float top, float left) : totals_(top + 11, left + 30), first_(top + 7, left + 34), last_(top + 9, left + 34) {}
+    Figures(float top, float left)
+        : totals_(top + 11, left + 30), first_(top + 7, left + 34), last_(top + 9, left + 34) {}
 
     // A record has been counted; the texts are the figures after it. A date
     // text is only looked at when `dates_changed`.
