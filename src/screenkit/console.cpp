@@ -24,6 +24,11 @@ constexpr std::size_t kLongestFittingText = 255;
 
 // Rounded argument, checked against [low, high].
 int checked(float value, int low, int high, const char* what) {
+    // The usual argument is a whole number in range already.
+    if (value >= static_cast<float>(low) && value <= static_cast<float>(high)) {
+        const int whole = static_cast<int>(value);
+        if (static_cast<float>(whole) == value) return whole;
+    }
     const float rounded = std::nearbyint(value);
     if (!(rounded >= static_cast<float>(low) && rounded <= static_cast<float>(high))) {
         illegal_function_call(what);
@@ -48,6 +53,17 @@ constexpr std::uint32_t kControlCodes = (1u << 7) | (1u << 9) | (1u << 10) | (1u
 
 bool is_control(unsigned char code) { return code < 32 && ((kControlCodes >> code) & 1u) != 0; }
 
+// Whether any byte of the text is a control character, without a branch
+// per byte.
+bool holds_control(std::string_view text) {
+    std::uint32_t found = 0;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        found |= static_cast<std::uint32_t>(code < 32) & (kControlCodes >> (code & 31u));
+    }
+    return (found & 1u) != 0;
+}
+
 }  // namespace
 
 int round_argument(float value) {
@@ -57,6 +73,11 @@ int round_argument(float value) {
     if (!(rounded > static_cast<float>(INT_MIN))) return INT_MIN;
     if (rounded >= -static_cast<float>(INT_MIN)) return INT_MAX;
     return static_cast<int>(rounded);
+}
+
+bool stays_on_row(int column, std::string_view text) {
+    if (column < 1 || column > kColumns) return false;
+    return text.size() <= static_cast<std::size_t>(kColumns - (column - 1)) && !holds_control(text);
 }
 
 Console::Console(terminal::ScreenSink& sink, terminal::KeySource& keys)
@@ -159,6 +180,15 @@ void Console::flush() { sink_.flush(frame_); }
 // is longer than the room left on the row starts on the next row, unless the
 // cursor is already in column 1.
 void Console::write(std::string_view text) {
+    // The usual text: plain, and within the room left on the row.
+    if (column_ <= kColumns && text.size() <= static_cast<std::size_t>(kColumns - column_ + 1) &&
+        !holds_control(text)) {
+        terminal::Cell* cell = &frame_.at(row_, column_);
+        const std::uint8_t attribute = attribute_;
+        for (std::size_t k = 0; k < text.size(); ++k) cell[k] = {static_cast<std::uint8_t>(text[k]), attribute};
+        column_ += static_cast<int>(text.size());
+        return;
+    }
     const std::size_t room = static_cast<std::size_t>(kColumns - (column_ - 1));
     const bool fits = text.size() <= room && text.size() <= kLongestFittingText;
     if (!fits && column_ != 1) line_end();

@@ -73,4 +73,9 @@ private:
 // Round half to even, as every numeric argument of the console layer is.
 int round_argument(float value);
 
+// True when printing the text with the cursor in that column (1..80) writes
+// only cells of the cursor's row, from that column on, and does nothing
+// else: it fits the room left on the row and holds no control character.
+bool stays_on_row(int column, std::string_view text);
+
 }  // namespace tollog::screenkit

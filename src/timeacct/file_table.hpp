@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,15 @@ public:
     std::optional<std::string_view> next_line_starting_with(int channel, std::string_view prefix) {
         return reader(channel).next_line_starting_with(prefix);
     }
+    // The reader of the channel calls the hook before each read from its
+    // file and before a read past its end fails (LineReader::before_refill);
+    // an empty hook removes it. Nothing happens when the channel is not open
+    // for reading.
+    void before_refill(int channel, std::function<void()> hook) {
+        const auto slot = static_cast<std::size_t>(channel - 1);
+        if (slot < kChannels && readers_[slot]) readers_[slot]->before_refill(std::move(hook));
+    }
+
     // The text followed by CR LF.
     void write_line(int channel, std::string_view text) { writer(channel).write_line(text); }
     // Nothing happens when the channel is not open. A file being written is

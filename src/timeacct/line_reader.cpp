@@ -112,6 +112,7 @@ std::optional<std::string_view> LineReader::next_line_starting_with_by_skips(std
 
 bool LineReader::refill_keeping_line() {
     if (physical_end_) return false;
+    catch_up();
     if (line_in_buffer_) {
         std::swap(buffer_, spare_);
         if (!buffer_.storage) buffer_ = make_buffer(initial_capacity_);
@@ -129,6 +130,7 @@ bool LineReader::refill_keeping_line() {
 
 bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
     if (physical_end_) return false;
+    catch_up();
     const std::size_t length = write - start;
     if (length > buffer_.capacity / 2) {
         Buffer bigger = make_buffer(buffer_.capacity * 2);
@@ -160,6 +162,9 @@ std::size_t LineReader::read_more() {
     }
 }
 
-void LineReader::throw_past_end() const { throw Failure(FailureCode::InputPastEnd, "input past end of " + name_); }
+void LineReader::throw_past_end() {
+    catch_up();
+    throw Failure(FailureCode::InputPastEnd, "input past end of " + name_);
+}
 
 }  // namespace tollog::timeacct

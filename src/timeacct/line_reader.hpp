@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,8 +78,18 @@ public:
         return next_line_starting_with_by_skips(prefix);
     }
 
+    // Called before each read from the file and before a read past its end
+    // fails: about once per buffer of lines, and before anything the
+    // reading can fail on. A caller that holds back work while lines come
+    // from the buffer catches up there.
+    void before_refill(std::function<void()> hook) { before_refill_ = std::move(hook); }
+
 private:
     static constexpr char kEndOfFileByte = 26;
+
+    void catch_up() {
+        if (before_refill_) before_refill_();
+    }
 
     // The bytes, and the CR, NUL and 26 bits of their 64-byte blocks,
     // worked out a stretch ahead of where the reading has come to.
@@ -124,7 +135,7 @@ private:
     // Reads what fits after end_; the count read, 0 at the physical end.
     std::size_t read_more();
     static Buffer make_buffer(std::size_t capacity);
-    [[noreturn]] void throw_past_end() const;
+    [[noreturn]] void throw_past_end();
 
     FileDescriptor fd_;
     std::string name_;
@@ -140,6 +151,7 @@ private:
     std::size_t masks_begin_ = 0;
     std::size_t masks_ready_ = 0;
     KeptBlock kept_;  // for the skips over lines
+    std::function<void()> before_refill_;
 };
 
 }  // namespace tollog::timeacct

@@ -173,6 +173,34 @@ TEST(MonthlyTotalReportScreen, AKeyAtThePromptReturnsToTheMenu) {
     EXPECT_EQ(s.text(6, 31, 54), "Wirestride Time Recorder");
 }
 
+// The second record's totals text is the longest: its last cell stays
+// blank in the figures' colours after the third record's shorter text, and
+// the cell after it, never written, keeps the box's colours.
+TEST(MonthlyTotalReportScreen, ACellOnceUsedByTheTotalsStaysBlankInTheirColours) {
+    ReportRun run(crlf_lines({"3/01/87 x", "D X 00:00:00:05", "3/02/87 x", "D X 00:00:10:10", "3/03/87 x",
+                              "D X 00:00:50:00"}),
+                  "3");
+    const MenuSession& s = run.session;
+    SCOPED_TRACE(picture(s.screen()));
+    EXPECT_EQ(s.text(17, kFirst, kLast), totals_row(" 1 Min: 0 Sec: 15"));
+    EXPECT_EQ(attribute(s.screen(), 17, 63), attribute_of(1, 15));
+    EXPECT_EQ(attribute(s.screen(), 17, 64), attribute_of(15, 6));
+}
+
+// A month text so long that the last date text wraps over the totals row:
+// every refresh prints the totals first and the dates after them, so the
+// end of the date text covers the start of the totals after each record,
+// not only after the first.
+TEST(MonthlyTotalReportScreen, ALongDateTextCoversTheTotalsOnEveryRefresh) {
+    const std::string month(130, 'A');
+    ReportRun run(crlf_lines({month + "/05/87 x", "D X 00:00:01:00", month + "/05/87 y", "D Y 00:00:01:00"}),
+                  month);
+    const MenuSession& s = run.session;
+    SCOPED_TRACE(picture(s.screen()));
+    EXPECT_EQ(s.text(17, 1, 61), std::string(50, 'A') + "-05" + "2 Sec: 0");
+    EXPECT_TRUE(shows_success_prompt(s));
+}
+
 struct FailureCase {
     const char* name;
     std::optional<std::string> call_log;

@@ -197,6 +197,12 @@ TEST(NodeTimeListing, AddsUpEachNodesHoursAndMinutesAndPassesOverOtherLines) {
                      "Dial CAPAL 00:05:00:00", "D CAPA", "D", "DD", "D  CAPAL 00:05:00:00",
                      "D CAPAL 00:00:01:00"}),
          {{20, " 0: 1"}}},
+        // Minutes and seconds above 59 leave totals that no clock shows; the
+        // carry rule goes on from them record by record.
+        {"fields above 59 between usual ones",
+         crlf_lines({"D CAPAL 00:00:50:50", "D CAPAL 00:00:99:99", "D CAPAL 00:00:30:30", "D CAPAL 00:00:01:01",
+                     "D CAPAL 00:00:59:59", "D UTSLC 00:01:59:59", "D UTSLC 00:00:1:5", "D UTSLC 00:00:00:01"}),
+         {{20, " 4: 2"}, {26, " 2: 1"}}},
         {"an empty monthly log", "", {}},
         {"no line end after the last line", "D CAPAL 00:00:04:00", {{20, " 0: 4"}}},
         {"date lines only", crlf_lines({"3/02/87 19:40 Dial CAPAL", "3/07/87 21:14 Dial CAPAL"}), {}},
