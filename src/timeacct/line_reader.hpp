@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "timeacct/byte_scan.hpp"
+#include "terminal/termination_check.hpp"
 #include "timeacct/file_descriptor.hpp"
 
 namespace tollog::timeacct {
@@ -87,7 +88,11 @@ public:
 private:
     static constexpr char kEndOfFileByte = 26;
 
+    // A terminating signal also takes effect here, so that a long scan that
+    // shows nothing (an extraction, the listing's reading) stops within one
+    // buffer of it, and the files keep the whole lines written so far.
     void catch_up() {
+        terminal::end_if_terminated();
         if (before_refill_) before_refill_();
     }
 
