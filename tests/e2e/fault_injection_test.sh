@@ -47,7 +47,7 @@ EXPECTED_LOG=""
 
 # The pane of the last run gone, and what its shell recorded.
 end_pane() {
-    e2e_tmux kill-session -t "$E2E_NAME" 2>/dev/null
+    e2e_kill_session
     rm -f "$E2E_DIR/ended" "$E2E_DIR/status" "$E2E_DIR/stty"
 }
 
@@ -286,15 +286,17 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     end_pane
 done
 if [ ! -f "$E2E_DIR/ended" ]; then
-    for _ in $(seq 40); do
+    # Wherever the noise left the program (a month entry, a prompt, the
+    # notice, the menu), Esc empties an entry, Enter ends it or takes an
+    # item, x answers a prompt and F4 quits from the menu: a few rounds
+    # of these bring it to its end.
+    for _ in $(seq 20); do
         [ -f "$E2E_DIR/ended" ] && break
-        if e2e_screen | grep -qF "Select with Highlighted bar"; then
-            e2e_keys F4
-        else
-            e2e_keys Enter
-            sleep 0.2
-            e2e_screen | grep -qF "Select with Highlighted bar" || e2e_keys x
-        fi
+        e2e_keys Escape Enter
+        sleep 0.3
+        e2e_keys x
+        sleep 0.2
+        e2e_keys F4
         sleep 0.3
     done
     program_ended_well

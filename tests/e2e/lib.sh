@@ -36,9 +36,20 @@ E2E_FAILURES=0
 
 e2e_tmux() { tmux -L "$E2E_NAME" -f /dev/null "$@"; }
 
+# Kills the session and waits until its server has gone: a new session
+# started while the old server is still shutting down would die with it.
+e2e_kill_session() {
+    e2e_tmux kill-session -t "$E2E_NAME" 2>/dev/null
+    local i
+    for ((i = 0; i < 100; i++)); do
+        e2e_tmux has-session 2>/dev/null || return 0
+        sleep 0.02
+    done
+}
+
 # Ends the session of the last e2e_start, so that a test can start another.
 e2e_stop() {
-    e2e_tmux kill-session -t "$E2E_NAME" 2>/dev/null
+    e2e_kill_session
     rm -rf "$E2E_DIR/run" "$E2E_DIR/status" "$E2E_DIR/stty" "$E2E_DIR/ended"
 }
 
