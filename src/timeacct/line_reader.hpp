@@ -170,12 +170,12 @@ private:
             for (std::size_t i = 0; i < run; ++i, ++block) {
                 const std::size_t base = block * kScanBlock;
                 std::uint64_t region = ~std::uint64_t{0};
-                std::uint64_t candidates = bits[i].candidates;
+                std::uint64_t starts = bits[i].candidates;
                 if (base <= from) {
                     // The line at `from` is judged by its byte alone: the
                     // one before it may be an LF already consumed.
                     region <<= from - base;
-                    candidates &= ~(std::uint64_t{1} << (from - base));
+                    starts &= ~(std::uint64_t{1} << (from - base));
                 }
                 if (end - base < kScanBlock) region &= (std::uint64_t{1} << (end - base)) - 1;
                 if ((bits[i].odd & region) != 0) {
@@ -183,22 +183,24 @@ private:
                     break;
                 }
                 const std::uint64_t cr = bits[i].cr & region;
-                candidates &= region;
-                if (open) {
-                    if (cr == 0) continue;
-                    visit_if_wanted(open_start, base + static_cast<std::size_t>(std::countr_zero(cr)));
-                    open = false;
-                }
-                while (candidates != 0) {
-                    const auto at = static_cast<unsigned>(std::countr_zero(candidates));
-                    const std::uint64_t ends = cr & ((~std::uint64_t{0} << at) << 1);
+                starts &= region;
+                // The open line takes the lowest place: every other start
+                // follows the CR that ends it.
+                if (open) starts |= std::uint64_t{1} << (base <= from ? from - base : 0);
+                while (starts != 0) {
+                    const auto at = static_cast<unsigned>(std::countr_zero(starts));
+                    const std::size_t start = open ? open_start : base + at;
+                    // A line start is never a CR, so the open line's end
+                    // may lie at its own place.
+                    const std::uint64_t ends = cr & (~std::uint64_t{0} << at);
                     if (ends == 0) {
                         open = true;
-                        open_start = base + at;
+                        open_start = start;
                         break;
                     }
-                    visit_if_wanted(base + at, base + static_cast<std::size_t>(std::countr_zero(ends)));
-                    candidates &= candidates - 1;
+                    visit_if_wanted(start, base + static_cast<std::size_t>(std::countr_zero(ends)));
+                    open = false;
+                    starts &= starts - 1;
                 }
                 if (cr != 0) last_cr = base + kScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(cr));
             }
