@@ -92,7 +92,7 @@ public:
                              prefix.front() != 0 && prefix.front() != kEndOfFileByte;
         for (;;) {
             if (at_end()) return;
-            if (in_bulk && visit_plain_lines(prefix, visit)) continue;
+            if (in_bulk && pos_ >= plain_from_ && visit_plain_lines(prefix, visit)) continue;
             const std::optional<std::string_view> line = next_line_starting_with(prefix);
             if (!line) return;
             visit(*line);
@@ -158,27 +158,31 @@ private:
         };
 
         // A wanted line whose CR has not been met yet starts at `open_start`.
+        // The line at `from` is judged by its byte alone: the one before it
+        // may be an LF already consumed.
         bool open = bytes[from] == first;
         std::size_t open_start = from;
         std::size_t last_cr = SIZE_MAX;
         bool plain = true;
         BlockBits bits[kRun];
         std::size_t block = from / kScanBlock;
+        // A short first run: where the lines are not plain, the block at
+        // `from` often is not either.
+        std::size_t want = 2;
         while (plain && block < blocks) {
-            const std::size_t run = std::min(kRun, blocks - block);
+            const std::size_t run = std::min(want, blocks - block);
+            want = kRun;
             block_bits(bytes + block * kScanBlock, run, first, bits);
             for (std::size_t i = 0; i < run; ++i, ++block) {
                 const std::size_t base = block * kScanBlock;
                 std::uint64_t region = ~std::uint64_t{0};
                 std::uint64_t starts = bits[i].candidates;
-                if (base <= from) {
-                    // The line at `from` is judged by its byte alone: the
-                    // one before it may be an LF already consumed.
-                    region <<= from - base;
-                    starts &= ~(std::uint64_t{1} << (from - base));
-                }
+                if (base <= from) region <<= from - base;
                 if (end - base < kScanBlock) region &= (std::uint64_t{1} << (end - base)) - 1;
                 if ((bits[i].odd & region) != 0) {
+                    // Where bytes like these are about, lines are looked
+                    // for one by one for a while, without trying again.
+                    plain_from_ = base + kScanBlock + kNotPlainStretch;
                     plain = false;
                     break;
                 }
@@ -248,6 +252,10 @@ private:
     std::size_t masks_begin_ = 0;
     std::size_t masks_ready_ = 0;
     KeptBlock kept_;  // for the skips over lines
+    // Where visit_plain_lines may next be tried: before it, the last try
+    // met a byte that is not plain.
+    static constexpr std::size_t kNotPlainStretch = 1024;
+    std::size_t plain_from_ = 0;
     std::function<void()> before_refill_;
 };
 
