@@ -11,12 +11,7 @@ namespace tollog::timeacct {
 
 namespace {
 
-// The bits of one block at p, each byte judged with the byte before it.
-struct Bits {
-    std::uint64_t candidates;  // after a CR or an LF, and the first byte
-    std::uint64_t odd;         // NUL, 26, or LF not after a CR
-    std::uint64_t cr;
-};
+using Bits = BlockBits;
 
 [[maybe_unused]] Bits plain_bits(const char* p, char first) noexcept {
     Bits bits{0, 0, 0};
@@ -231,8 +226,18 @@ __attribute__((target("avx2"), flatten)) SkipStop skip_avx2(const char* bytes, s
     return walk<avx2_bits, avx2_quiet>(bytes, from, end, first, kept);
 }
 
+void block_bits_sse2(const char* p, std::size_t blocks, char first, BlockBits* bits) noexcept {
+    for (std::size_t b = 0; b < blocks; ++b) bits[b] = sse2_bits(p + b * kScanBlock, first);
+}
+
+__attribute__((target("avx2"), flatten)) void block_bits_avx2(const char* p, std::size_t blocks, char first,
+                                                              BlockBits* bits) noexcept {
+    for (std::size_t b = 0; b < blocks; ++b) bits[b] = avx2_bits(p + b * kScanBlock, first);
+}
+
 using Skipper = SkipStop (*)(const char*, std::size_t, std::size_t, char, KeptBlock&) noexcept;
 using Masker = void (*)(const char*, std::size_t, std::uint64_t*) noexcept;
+using BitsMaker = void (*)(const char*, std::size_t, char, BlockBits*) noexcept;
 
 bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
 
@@ -267,6 +272,15 @@ void special_masks(const char* p, std::size_t blocks, std::uint64_t* masks) noex
     work_out(p, blocks, masks);
 #else
     for (std::size_t b = 0; b < blocks; ++b) masks[b] = special_mask(p + b * kScanBlock);
+#endif
+}
+
+void block_bits(const char* p, std::size_t blocks, char first, BlockBits* bits) noexcept {
+#if defined(TOLLOG_X86)
+    static const BitsMaker work_out = has_avx2() ? block_bits_avx2 : block_bits_sse2;
+    work_out(p, blocks, first, bits);
+#else
+    for (std::size_t b = 0; b < blocks; ++b) bits[b] = plain_bits(p + b * kScanBlock, first);
 #endif
 }
 

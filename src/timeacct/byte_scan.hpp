@@ -20,6 +20,18 @@ std::uint64_t special_mask(const char* p) noexcept;
 // the processor has.
 void special_masks(const char* p, std::size_t blocks, std::uint64_t* masks) noexcept;
 
+// The bits of one block, each byte judged with the byte before it.
+struct BlockBits {
+    std::uint64_t candidates;  // after a CR or an LF, and the first byte
+    std::uint64_t odd;         // NUL, 26, or LF not after a CR
+    std::uint64_t cr;
+};
+
+// The bits of each of `blocks` blocks from p for lines beginning with
+// `first`, with the widest vectors the processor has. p[-1] must be
+// readable.
+void block_bits(const char* p, std::size_t blocks, char first, BlockBits* bits) noexcept;
+
 // Where a skip over lines stopped: the next line to read starts at `pos`,
 // after the LF of a line end still to come when `lf_pending`. When that
 // line was found whole among plain bytes, `line_end` is the CR that ends

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "timeacct/line_reader.hpp"
 #include "timeacct/line_writer.hpp"
@@ -45,6 +46,14 @@ public:
     // prefix, but the lines skipped cost almost nothing.
     std::optional<std::string_view> next_line_starting_with(int channel, std::string_view prefix) {
         return reader(channel).next_line_starting_with(prefix);
+    }
+    // Calls visit(line) for each line from here on that begins with
+    // `prefix`, to the end of the file: the lines next_line_starting_with
+    // in a loop would return, found faster. A line is valid only during its
+    // call, and visit must not use this channel.
+    template <class Visit>
+    void for_each_line_starting_with(int channel, std::string_view prefix, Visit&& visit) {
+        reader(channel).for_each_line_starting_with(prefix, std::forward<Visit>(visit));
     }
     // The reader of the channel calls the hook before each read from its
     // file and before a read past its end fails (LineReader::before_refill);

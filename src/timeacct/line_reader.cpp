@@ -121,6 +121,7 @@ bool LineReader::refill_keeping_line() {
     pos_ = end_ = 0;
     masks_begin_ = masks_ready_ = 0;
     kept_.forget();
+    plain_from_ = 0;
     if (read_more() == 0) {
         physical_end_ = true;
         return false;
@@ -144,6 +145,7 @@ bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
     pos_ = 0;
     masks_begin_ = masks_ready_ = 0;
     kept_.forget();
+    plain_from_ = 0;
     if (read_more() == 0) {
         physical_end_ = true;
         return false;

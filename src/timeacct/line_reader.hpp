@@ -79,6 +79,27 @@ public:
         return next_line_starting_with_by_skips(prefix);
     }
 
+    // Calls visit(line) for each line that begins with `prefix`, in order,
+    // to the end of the file: the lines next_line_starting_with in a loop
+    // would return. A line is valid only during its call, and visit must
+    // not use the reader. Where the lines are plain (every LF after a CR, no
+    // NUL, no 26) a run of blocks is looked at in one go and the wanted
+    // lines are picked out of its bits here, so that in a dense log a line
+    // passed over costs no call at all; anywhere else, and for a line that
+    // a refill cuts, the lines are found one by one.
+    template <class Visit>
+    void for_each_line_starting_with(std::string_view prefix, Visit&& visit) {
+        const bool in_bulk = !prefix.empty() && prefix.front() != '\r' && prefix.front() != '\n' &&
+                             prefix.front() != 0 && prefix.front() != kEndOfFileByte;
+        for (;;) {
+            if (at_end()) return;
+            if (in_bulk && pos_ >= plain_from_ && visit_plain_lines(prefix, visit)) continue;
+            const std::optional<std::string_view> line = next_line_starting_with(prefix);
+            if (!line) return;
+            visit(*line);
+        }
+    }
+
     // Called before each read from the file and before a read past its end
     // fails: about once per buffer of lines, and before anything the
     // reading can fail on. A caller that holds back work while lines come
@@ -121,6 +142,86 @@ private:
         }
     }
     std::optional<std::string_view> next_line_starting_with_by_skips(std::string_view prefix);
+
+    // From pos_, a line start with no LF pending, to the end of the data or
+    // to the block before the first one that is not plain, visiting each
+    // wanted line that ends on the way. It stops at the start of a line, or
+    // after a CR with its LF pending, never inside a line: the line it
+    // stops at is left to the reading line by line. False when it could not
+    // move on at all.
+    template <class Visit>
+    bool visit_plain_lines(std::string_view prefix, Visit& visit) {
+        constexpr std::size_t kRun = 16;  // blocks looked at in one go
+        const char first = prefix.front();
+        const char* const bytes = buffer_.data;
+        const std::size_t from = pos_;
+        const std::size_t end = end_;
+        const std::size_t blocks = (end + kScanBlock - 1) / kScanBlock;
+        const auto visit_if_wanted = [&](std::size_t start, std::size_t line_end) {
+            const std::string_view line{bytes + start, line_end - start};
+            if (prefix.size() == 1 || line.starts_with(prefix)) visit(line);
+        };
+
+        // A wanted line whose CR has not been met yet starts at `open_start`.
+        // The line at `from` is judged by its byte alone: the one before it
+        // may be an LF already consumed.
+        bool open = bytes[from] == first;
+        std::size_t open_start = from;
+        std::size_t last_cr = SIZE_MAX;
+        bool plain = true;
+        BlockBits bits[kRun];
+        std::size_t block = from / kScanBlock;
+        // A short first run: where the lines are not plain, the block at
+        // `from` often is not either.
+        std::size_t want = 2;
+        while (plain && block < blocks) {
+            const std::size_t run = std::min(want, blocks - block);
+            want = kRun;
+            block_bits(bytes + block * kScanBlock, run, first, bits);
+            for (std::size_t i = 0; i < run; ++i, ++block) {
+                const std::size_t base = block * kScanBlock;
+                std::uint64_t region = ~std::uint64_t{0};
+                std::uint64_t starts = bits[i].candidates;
+                if (base <= from) region <<= from - base;
+                if (end - base < kScanBlock) region &= (std::uint64_t{1} << (end - base)) - 1;
+                if ((bits[i].odd & region) != 0) {
+                    // Where bytes like these are about, lines are looked
+                    // for one by one for a while, without trying again.
+                    plain_from_ = base + kScanBlock + kNotPlainStretch;
+                    plain = false;
+                    break;
+                }
+                const std::uint64_t cr = bits[i].cr & region;
+                starts &= region;
+                // The open line takes the lowest place: every other start
+                // follows the CR that ends it.
+                if (open) starts |= std::uint64_t{1} << (base <= from ? from - base : 0);
+                while (starts != 0) {
+                    const auto at = static_cast<unsigned>(std::countr_zero(starts));
+                    const std::size_t start = open ? open_start : base + at;
+                    // A line start is never a CR, so the open line's end
+                    // may lie at its own place.
+                    const std::uint64_t ends = cr & (~std::uint64_t{0} << at);
+                    if (ends == 0) {
+                        open = true;
+                        open_start = start;
+                        break;
+                    }
+                    visit_if_wanted(start, base + static_cast<std::size_t>(std::countr_zero(ends)));
+                    open = false;
+                    starts &= starts - 1;
+                }
+                if (cr != 0) last_cr = base + kScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(cr));
+            }
+        }
+        if (open) {
+            pos_ = open_start;
+        } else if (last_cr != SIZE_MAX) {
+            pos_ = last_cr + 1;
+            lf_pending_ = true;
+        }
+        return pos_ != from;
+    }
     // The line a skip found whole, as read_line would return it.
     std::string_view take_line(const SkipStop& stop) {
         pos_ = stop.line_end + 1;
@@ -156,6 +257,10 @@ private:
     std::size_t masks_begin_ = 0;
     std::size_t masks_ready_ = 0;
     KeptBlock kept_;  // for the skips over lines
+    // Where visit_plain_lines may next be tried: before it, the last try
+    // met a byte that is not plain.
+    static constexpr std::size_t kNotPlainStretch = 1024;
+    std::size_t plain_from_ = 0;
     std::function<void()> before_refill_;
 };
 

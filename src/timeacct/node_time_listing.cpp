@@ -163,25 +163,24 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
     for (std::size_t slot = 1; slot <= kNodes; ++slot) sums[slot].start(times.totals[slot]);
 
     files.open_for_reading(log_name, kReadChannel);
-    while (const auto disconnect = files.next_line_starting_with(kReadChannel, kDisconnectPrefix)) {
-        const std::string_view line = *disconnect;
+    files.for_each_line_starting_with(kReadChannel, kDisconnectPrefix, [&](std::string_view line) {
         const int node = nodes.find(node_code_of(line));
-        if (node == 0) continue;
+        if (node == 0) return;
         const auto slot = static_cast<std::size_t>(node);
         const std::string_view field = elapsed_time_field(line);
         const std::int32_t parts = field_scan::usual_field(field);
         NodeSums& sum = sums[slot];
-        if (sum.take(parts)) continue;
+        if (sum.take(parts)) return;
         // A sum that has come to its limit starts afresh; any other record
         // is added by the carry rule itself.
         sum.fold_into(times.totals[slot], times.last_record[slot]);
         sum.start(times.totals[slot]);
-        if (sum.take(parts)) continue;
+        if (sum.take(parts)) return;
         const ElapsedTime record = elapsed_time(line);
         times.last_record[slot] = record;
         add_to_totals(times.totals[slot], record);
         sum.start(times.totals[slot]);
-    }
+    });
     for (std::size_t slot = 1; slot <= kNodes; ++slot)
         sums[slot].fold_into(times.totals[slot], times.last_record[slot]);
     files.close(kReadChannel);

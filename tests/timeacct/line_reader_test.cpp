@@ -97,12 +97,20 @@ TEST(LineReader, ReadsTheLinesOfEachCase) {
     }
 }
 
+Lines lines_visited(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                    std::string_view prefix);
+Lines only_starting_with(const Lines& lines, std::string_view prefix);
+
 // Buffer sizes from 1 byte up put a refill at every offset of each case.
 TEST(LineReader, GivesTheSameLinesWhereverTheBufferEnds) {
     ScratchDirectory dir;
     for (const Case& c : cases()) {
-        for (std::size_t size = 1; size <= c.bytes.size() + 1; ++size)
+        for (std::size_t size = 1; size <= c.bytes.size() + 1; ++size) {
             EXPECT_EQ(read_all(dir, c.bytes, size), c.lines) << c.what << ", buffer of " << size;
+            for (const char* prefix : {"a", "ab"})
+                EXPECT_EQ(lines_visited(dir, c.bytes, size, prefix), only_starting_with(c.lines, prefix))
+                    << c.what << ", prefix \"" << prefix << "\", buffer of " << size << ", visited";
+        }
     }
 }
 
@@ -141,6 +149,16 @@ Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, s
     return lines;
 }
 
+// The lines that for_each_line_starting_with visits.
+Lines lines_visited(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                    std::string_view prefix) {
+    LineReader reader = reader_of(dir, bytes, buffer_size);
+    Lines lines;
+    reader.for_each_line_starting_with(prefix, [&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_TRUE(reader.at_end());
+    return lines;
+}
+
 Lines only_starting_with(const Lines& lines, std::string_view prefix) {
     Lines kept;
     for (const std::string& line : lines)
@@ -173,9 +191,13 @@ TEST(LineReader, NextLineStartingWithFindsWhatReadingEveryLineFinds) {
     ScratchDirectory dir;
     for (const Case& c : cases()) {
         for (const char* prefix : {"", "a", "c", "\n", "ab"}) {
-            for (std::size_t size : {std::size_t{1}, std::size_t{3}, kReadBufferSize})
-                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix), only_starting_with(c.lines, prefix))
+            for (std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{64}, kReadBufferSize}) {
+                const Lines wanted = only_starting_with(c.lines, prefix);
+                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix), wanted)
                     << c.what << ", prefix \"" << prefix << "\", buffer of " << size;
+                EXPECT_EQ(lines_visited(dir, c.bytes, size, prefix), wanted)
+                    << c.what << ", prefix \"" << prefix << "\", buffer of " << size << ", visited";
+            }
         }
     }
     std::mt19937 random(7);
@@ -183,10 +205,16 @@ TEST(LineReader, NextLineStartingWithFindsWhatReadingEveryLineFinds) {
         const std::string bytes = random_file(random, static_cast<std::size_t>(round) * 4, round % 2 == 1);
         const Lines all = plain_reading(bytes);
         for (const char* prefix : {"3", "1", "10", "D", "", "b", "3/05"}) {
-            for (std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize})
-                ASSERT_EQ(lines_starting_with(dir, bytes, size, prefix), only_starting_with(all, prefix))
+            for (std::size_t size :
+                 {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize}) {
+                const Lines wanted = only_starting_with(all, prefix);
+                ASSERT_EQ(lines_starting_with(dir, bytes, size, prefix), wanted)
                     << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size << ", file "
                     << ::testing::PrintToString(bytes);
+                ASSERT_EQ(lines_visited(dir, bytes, size, prefix), wanted)
+                    << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
+                    << ", visited, file " << ::testing::PrintToString(bytes);
+            }
         }
     }
 }
