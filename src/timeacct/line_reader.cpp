@@ -118,15 +118,7 @@ bool LineReader::refill_keeping_line() {
         if (!buffer_.storage) buffer_ = make_buffer(initial_capacity_);
         line_in_buffer_ = false;
     }
-    pos_ = end_ = 0;
-    masks_begin_ = masks_ready_ = 0;
-    kept_.forget();
-    plain_from_ = 0;
-    if (read_more() == 0) {
-        physical_end_ = true;
-        return false;
-    }
-    return true;
+    return read_after(0);
 }
 
 bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
@@ -141,8 +133,16 @@ bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
         std::memmove(buffer_.data, buffer_.data + start, length);
     }
     start = 0;
-    write = end_ = length;
+    write = length;
+    return read_after(length);
+}
+
+// The buffer now holds `kept` bytes at its front (a line being put
+// together, or none); everything worked out about the old bytes is
+// forgotten and more is read behind them. False at the physical end.
+bool LineReader::read_after(std::size_t kept) {
     pos_ = 0;
+    end_ = kept;
     masks_begin_ = masks_ready_ = 0;
     kept_.forget();
     plain_from_ = 0;

@@ -239,6 +239,7 @@ private:
     // reads more after it. False at the physical end.
     bool refill_within_line(std::size_t& start, std::size_t& write);
     // Reads what fits after end_; the count read, 0 at the physical end.
+    bool read_after(std::size_t kept);
     std::size_t read_more();
     static Buffer make_buffer(std::size_t capacity);
     [[noreturn]] void throw_past_end();
