@@ -275,7 +275,12 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     start_program || break
     runs=$((runs + 1))
     while [ "$SECONDS" -lt "$deadline" ] && [ ! -f "$E2E_DIR/ended" ]; do
-        chunk=$(head -c 24 /dev/urandom | tr -d '\003\032\034' | od -An -v -tx1 | tr -s ' \n' ' ')
+        # Left out: the characters that signal or stop output once the
+        # terminal is back in its own modes (^C ^Z ^\ ^S ^Q), and the C1
+        # controls, which the terminal's echo would hand to tmux itself in
+        # the moment after the program has ended. The decoder's fuzz target
+        # takes every byte.
+        chunk=$(head -c 24 /dev/urandom | tr -d '\003\032\034\021\023\200-\237' | od -An -v -tx1 | tr -s ' \n' ' ')
         echo "$chunk" >>"$E2E_DIR/noise"
         # shellcheck disable=SC2086
         e2e_bytes $chunk
