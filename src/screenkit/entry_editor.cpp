@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "terminal/scan_codes.hpp"
+
 namespace tollog::screenkit {
 namespace {
 
@@ -11,21 +13,7 @@ constexpr char kTab = 9;
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;
 
-namespace scan {
-constexpr int f1 = 59;
-constexpr int f10 = 68;
-constexpr int home = 71;
-constexpr int left = 75;
-constexpr int right = 77;
-constexpr int end = 79;
-constexpr int ins = 82;
-constexpr int del = 83;
-constexpr int ctrl_left = 115;
-constexpr int ctrl_right = 116;
-constexpr int ctrl_end = 117;
-constexpr int f11 = 133;
-constexpr int f12 = 134;
-}  // namespace scan
+namespace scan = terminal::scan;
 
 constexpr std::size_t kTabStop = 8;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "terminal/key_source.hpp"
+#include "terminal/scan_codes.hpp"
 #include "terminal/screen_sink.hpp"
 
 namespace tollog::testing {
@@ -54,17 +55,17 @@ inline const std::string esc = "\x1b";
 inline const std::string backspace = "\b";
 inline const std::string tab = "\t";
 inline std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
-inline const std::string up = extended(72);
-inline const std::string down = extended(80);
-inline const std::string left = extended(75);
-inline const std::string right = extended(77);
-inline const std::string home = extended(71);
-inline const std::string end = extended(79);
-inline const std::string ins = extended(82);
-inline const std::string del = extended(83);
-inline const std::string ctrl_left = extended(115);
-inline const std::string ctrl_right = extended(116);
-inline const std::string ctrl_end = extended(117);
+inline const std::string up = extended(terminal::scan::up);
+inline const std::string down = extended(terminal::scan::down);
+inline const std::string left = extended(terminal::scan::left);
+inline const std::string right = extended(terminal::scan::right);
+inline const std::string home = extended(terminal::scan::home);
+inline const std::string end = extended(terminal::scan::end);
+inline const std::string ins = extended(terminal::scan::ins);
+inline const std::string del = extended(terminal::scan::del);
+inline const std::string ctrl_left = extended(terminal::scan::ctrl_left);
+inline const std::string ctrl_right = extended(terminal::scan::ctrl_right);
+inline const std::string ctrl_end = extended(terminal::scan::ctrl_end);
 inline std::string f(int n) { return extended(n <= 10 ? 58 + n : 122 + n); }  // F11 133, F12 134
 }  // namespace key
 
