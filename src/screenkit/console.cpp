@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "screenkit/failure.hpp"
+#include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
 
 namespace tollog::screenkit {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "screenkit/console.hpp"
-#include "shell/tollog.hpp"
+#include "shell/main_menu.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/terminal.hpp"
 #include "timeacct/file_table.hpp"

@@ -1,4 +1,4 @@
-#include "shell/tollog.hpp"
+#include "shell/main_menu.hpp"
 #include "timeacct/monthly_log_extraction.hpp"
 #include "timeacct/monthly_total_report.hpp"
 #include "timeacct/node_time_listing.hpp"

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "screenkit/failure.hpp"
+#include "base/failure.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {

@@ -9,7 +9,7 @@
 #include <new>
 #include <utility>
 
-#include "screenkit/failure.hpp"
+#include "base/failure.hpp"
 #include "timeacct/byte_scan.hpp"
 #include "timeacct/system_failure.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "screenkit/bgmenuss.hpp"
+#include "screenkit/framed_box.hpp"
 #include "screenkit/console.hpp"
 
 namespace tollog::timeacct {

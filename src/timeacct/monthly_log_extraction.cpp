@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "screenkit/errwwait.hpp"
+#include "screenkit/key_wait.hpp"
 #include "timeacct/month_box.hpp"
 #include "timeacct/record_rules.hpp"
 #include "timeacct/record_scan.hpp"

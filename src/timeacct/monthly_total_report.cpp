@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "screenkit/errwwait.hpp"
+#include "screenkit/key_wait.hpp"
 #include "screenkit/number_text.hpp"
 #include "timeacct/month_box.hpp"
 #include "timeacct/record_rules.hpp"

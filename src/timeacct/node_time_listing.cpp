@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "screenkit/bgmenuss.hpp"
+#include "screenkit/framed_box.hpp"
 #include "screenkit/console_input.hpp"
-#include "screenkit/errwwait.hpp"
+#include "screenkit/key_wait.hpp"
 #include "screenkit/number_text.hpp"
 #include "timeacct/node_index.hpp"
 #include "timeacct/node_table.hpp"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "screenkit/failure.hpp"
+#include "base/failure.hpp"
 
 namespace tollog::timeacct {
 

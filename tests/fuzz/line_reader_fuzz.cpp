@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "screenkit/failure.hpp"
+#include "base/failure.hpp"
 #include "timeacct/file_descriptor.hpp"
 #include "timeacct/line_reader.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "fuzz_support.hpp"
 #include "screenkit/console.hpp"
-#include "screenkit/failure.hpp"
+#include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "timeacct/file_table.hpp"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "screenkit/failure.hpp"
+#include "base/failure.hpp"
 
 namespace tollog::testing {
 

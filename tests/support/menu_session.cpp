@@ -1,6 +1,6 @@
 #include "support/menu_session.hpp"
 
-#include "shell/tollog.hpp"
+#include "shell/main_menu.hpp"
 #include "support/screen_text.hpp"
 
 namespace tollog::testing {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "screenkit/console.hpp"
-#include "screenkit/failure.hpp"
-#include "shell/tollog.hpp"
+#include "base/failure.hpp"
+#include "shell/main_menu.hpp"
 #include "support/call_log_text.hpp"
 #include "support/failure_of.hpp"
 #include "support/scratch_directory.hpp"

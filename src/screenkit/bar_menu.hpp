@@ -31,7 +31,7 @@ struct MenuValues {
     float help_off;           // 1 leaves out the help lines
 };
 
-// Module MEENUSUB: shows the items with a bar on one of them; Up and Down
+// The bar menu: shows the items with a bar on one of them; Up and Down
 // move the bar, Enter takes the marked item, F1..F10 take an item at once.
 // Returns only when an item has been chosen.
 void bar_menu(Console& console, MenuValues& menu);

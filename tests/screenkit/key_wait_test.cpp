@@ -1,11 +1,11 @@
-#include "screenkit/errwwait.hpp"
+#include "screenkit/key_wait.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "screenkit/bgmenuss.hpp"
+#include "screenkit/framed_box.hpp"
 #include "support/screen_picture.hpp"
 #include "support/screen_text.hpp"
 #include "support/test_console.hpp"

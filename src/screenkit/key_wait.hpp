@@ -4,7 +4,7 @@
 
 namespace tollog::screenkit {
 
-// Module ERRWWAIT: the two routines that end a piece of work.
+// The two routines that end a piece of work.
 
 // "Press Any Key to Continue", blinking, from column 27 of the given row;
 // then one key is waited for and thrown away. A key typed beforehand ends

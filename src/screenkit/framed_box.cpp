@@ -1,4 +1,4 @@
-#include "screenkit/bgmenuss.hpp"
+#include "screenkit/framed_box.hpp"
 
 #include <array>
 

@@ -1,11 +1,11 @@
-#include "shell/tollog.hpp"
+#include "shell/main_menu.hpp"
 
 #include <new>
 
-#include "screenkit/bgmenuss.hpp"
-#include "screenkit/errwwait.hpp"
-#include "screenkit/failure.hpp"
-#include "screenkit/meenusub.hpp"
+#include "screenkit/framed_box.hpp"
+#include "screenkit/key_wait.hpp"
+#include "base/failure.hpp"
+#include "screenkit/bar_menu.hpp"
 
 namespace tollog::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/tollog.hpp"
+#include "shell/main_menu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "screenkit/bgmenuss.hpp"
-#include "screenkit/failure.hpp"
+#include "screenkit/framed_box.hpp"
+#include "base/failure.hpp"
 #include "support/screen_picture.hpp"
 #include "support/screen_text.hpp"
 #include "support/scratch_directory.hpp"

@@ -20,7 +20,7 @@ struct Operations {
 // The operations of the program itself.
 Operations standard_operations();
 
-// Module TOLLOG: the main menu loop with its failure trap. Returns the exit
+// The main menu loop with its failure trap. Returns the exit
 // status (0) when the user chooses item 4; any failure on the way shows the
 // error notice, closes the files the failed work left open and starts the
 // menu again.

@@ -1,6 +1,6 @@
-#include "screenkit/meenusub.hpp"
+#include "screenkit/bar_menu.hpp"
 
-#include "screenkit/failure.hpp"
+#include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
 
 namespace tollog::screenkit {

@@ -1,6 +1,6 @@
-#include "screenkit/errwwait.hpp"
+#include "screenkit/key_wait.hpp"
 
-#include "screenkit/bgmenuss.hpp"
+#include "screenkit/framed_box.hpp"
 
 namespace tollog::screenkit {
 

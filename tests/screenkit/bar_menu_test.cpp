@@ -1,4 +1,4 @@
-#include "screenkit/meenusub.hpp"
+#include "screenkit/bar_menu.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@ struct BoxValues {
     float shadow_mode;   // 2 right, 1 left, anything else none
 };
 
-// Module BGMENUSS: paints a framed box, its inside blanked in the box
+// Paints a framed box, its inside blanked in the box
 // colours, and its drop shadow, which reprints in dark grey on black the
 // characters already on the screen beside and below the box. Positions off
 // the screen fail in the console layer.
