@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/failure.hpp"
+#include "terminal/termination_check.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
@@ -32,6 +33,8 @@ std::string checked_name(std::string_view name) {
 }  // namespace
 
 FileTable::FileTable() = default;
+
+FileTable::FileTable(ReadOptions options) : options_(options) {}
 
 FileTable::~FileTable() { close_all_quietly(); }
 
@@ -68,7 +71,11 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw_system_failure(errno, "cannot open", path);
-    readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path));
+    readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size, options_.width);
+    readers_[slot]->before_refill([this, slot] {
+        terminal::end_if_terminated();
+        if (refill_hooks_[slot]) refill_hooks_[slot]();
+    });
 }
 
 void FileTable::open_for_writing(std::string_view name, int channel) {
@@ -82,6 +89,7 @@ void FileTable::open_for_writing(std::string_view name, int channel) {
 void FileTable::close(int channel) {
     const std::size_t slot = slot_of(channel);
     readers_[slot].reset();
+    refill_hooks_[slot] = nullptr;
     // Taken out of the table first: the channel is closed even when the
     // last write fails.
     if (std::unique_ptr<LineWriter> writer = std::move(writers_[slot])) writer->finish();

@@ -20,6 +20,10 @@ public:
     explicit LineWriter(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kWriteBufferSize);
 
     void write_line(std::string_view text);
+    // A line written in pieces: its text, in as many calls as it comes in,
+    // then its end.
+    void put_text(std::string_view text) { put(text); }
+    void end_line() { put("\r\n"); }
     // Writes out what is buffered and closes the file; a Failure when any
     // of it fails. The file is closed either way.
     void finish();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "screenkit/key_wait.hpp"
+#include "timeacct/line_parts.hpp"
 #include "timeacct/month_box.hpp"
 #include "timeacct/record_rules.hpp"
 #include "timeacct/record_scan.hpp"
@@ -27,8 +28,11 @@ void monthly_log_extraction(screenkit::Console& con, FileTable& files) {
 
     open_call_log(files);
     files.open_for_writing(monthly_log_name(month), kWriteChannel);
-    const auto copy = [&](std::string_view line) { files.write_line(kWriteChannel, line); };
-    scan_call_records(files, match, copy, copy);
+    // The two lines of each record go to the monthly log as they stream
+    // past, however long they are.
+    DateLineCopy date(match, files.writer(kWriteChannel));
+    LineCopy disconnect(files.writer(kWriteChannel));
+    scan_call_records(files, match, date, disconnect, [] {});
     // The monthly log is written out here; a full disk fails at the latest
     // now, before the prompt could suggest success.
     files.close_all();

@@ -9,6 +9,7 @@
 
 #include "screenkit/framed_box.hpp"
 #include "base/failure.hpp"
+#include "support/line_text.hpp"
 #include "support/screen_picture.hpp"
 #include "support/screen_text.hpp"
 #include "support/scratch_directory.hpp"
@@ -361,9 +362,9 @@ TEST(MainMenuLoop, RecoveryClosesTheFilesTheFailedWorkLeftOpen) {
     shell.ops.monthly_total_report = [&](Console&, FileTable& files) {
         files.open_for_reading("TOLLOG.TIM", timeacct::kReadChannel);
         files.open_for_writing("TOLLOG3.LOG", timeacct::kWriteChannel);
-        files.write_line(timeacct::kWriteChannel, files.read_line(timeacct::kReadChannel));
+        files.write_line(timeacct::kWriteChannel, testing::read_line(files.reader(timeacct::kReadChannel)));
         ++failing_reads;
-        files.read_line(timeacct::kReadChannel);  // past the end
+        testing::read_line(files.reader(timeacct::kReadChannel));  // past the end
         ADD_FAILURE() << "reading past the end did not fail";
     };
     std::vector<bool> open_at_next_operation;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/failure_of.hpp"
+#include "support/line_text.hpp"
 #include "support/scratch_directory.hpp"
 #include "timeacct/record_rules.hpp"
 
@@ -26,9 +27,9 @@ TEST(FileTable, ReadsTheLinesOfAFile) {
     FileTable files;
     files.open_for_reading("TOLLOG.TIM", kReadChannel);
     std::vector<std::string> lines;
-    while (!files.end_of_file(kReadChannel)) lines.emplace_back(files.read_line(kReadChannel));
+    while (!files.end_of_file(kReadChannel)) lines.emplace_back(testing::read_line(files.reader(kReadChannel)));
     EXPECT_EQ(lines, (std::vector<std::string>{"3/01/87", "x", "D 00:01:02:03"}));
-    EXPECT_EQ(failure_of([&] { files.read_line(kReadChannel); }), FailureCode::InputPastEnd);
+    EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(kReadChannel)); }), FailureCode::InputPastEnd);
     files.close(kReadChannel);
     EXPECT_FALSE(files.is_open(kReadChannel));
     EXPECT_EQ(dir.read_file("TOLLOG.TIM"), "3/01/87\r\nx\r\nD 00:01:02:03\r\n") << "the file read is left as it was";
@@ -80,7 +81,7 @@ TEST(FileTable, OpeningAnOpenChannelFails) {
     EXPECT_EQ(failure_of([&] { files.open_for_writing("b", 1); }), FailureCode::FileAlreadyOpen);
     EXPECT_EQ(failure_of([&] { files.open_for_writing("x", 2); }), FailureCode::FileAlreadyOpen);
     EXPECT_EQ(failure_of([&] { files.open_for_reading("b", 2); }), FailureCode::FileAlreadyOpen);
-    EXPECT_EQ(files.read_line(1), "first") << "the open file stays as it was";
+    EXPECT_EQ(testing::read_line(files.reader(1)), "first") << "the open file stays as it was";
     EXPECT_EQ(dir.read_file("b"), "other\r\n");
     EXPECT_FALSE(dir.exists("x"));
 }
@@ -89,7 +90,7 @@ TEST(FileTable, ChannelsOutOfUseFail) {
     ScratchDirectory dir;
     dir.write_file("a", "first\r\n");
     FileTable files;
-    EXPECT_EQ(failure_of([&] { files.read_line(1); }), FailureCode::BadFileName);
+    EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(1)); }), FailureCode::BadFileName);
     EXPECT_EQ(failure_of([&] { files.end_of_file(2); }), FailureCode::BadFileName);
     EXPECT_EQ(failure_of([&] { files.write_line(2, "x"); }), FailureCode::BadFileName);
     EXPECT_EQ(failure_of([&] { files.open_for_reading("a", 3); }), FailureCode::BadFileName);
@@ -98,7 +99,7 @@ TEST(FileTable, ChannelsOutOfUseFail) {
     files.open_for_reading("a", 1);
     files.open_for_writing("w", 2);
     EXPECT_EQ(failure_of([&] { files.write_line(1, "x"); }), FailureCode::BadFileMode);
-    EXPECT_EQ(failure_of([&] { files.read_line(2); }), FailureCode::BadFileMode);
+    EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(2)); }), FailureCode::BadFileMode);
     EXPECT_EQ(dir.read_file("a"), "first\r\n");
 }
 
@@ -207,8 +208,8 @@ TEST(FileTable, ClosingAfterAFailureKeepsWhatWasWritten) {
         files.open_for_reading("TOLLOG.TIM", kReadChannel);
         files.open_for_writing("TOLLOG5.LOG", kWriteChannel);
         const auto code = failure_of([&] {
-            files.write_line(kWriteChannel, files.read_line(kReadChannel));
-            for (;;) files.read_line(kReadChannel);
+            files.write_line(kWriteChannel, testing::read_line(files.reader(kReadChannel)));
+            for (;;) testing::read_line(files.reader(kReadChannel));
         });
         EXPECT_EQ(code, FailureCode::InputPastEnd);
         files.close_all_quietly();
