@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "bench_files.hpp"
+#include "timeacct/carry_without_branches.hpp"
+#include "timeacct/field_scan.hpp"
 #include "timeacct/record_rules.hpp"
 
 namespace {
@@ -86,6 +88,19 @@ void BM_ElapsedTime(benchmark::State& state) {
 }
 BENCHMARK(BM_ElapsedTime);
 
+// The same fields found and read eight bytes at a time.
+void BM_ElapsedTimeScanned(benchmark::State& state) {
+    const Lines& in = lines();
+    for (auto _ : state) {
+        float sum = 0;
+        for (std::string_view line : in.disconnect)
+            sum += ta::field_scan::elapsed_time_of_field(ta::field_scan::elapsed_time_field(line)).seconds;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.disconnect.size()));
+}
+BENCHMARK(BM_ElapsedTimeScanned);
+
 // The elapsed times of the generated records, so that the carries come as
 // irregularly as in a real log.
 void BM_AddToTotals(benchmark::State& state) {
@@ -99,6 +114,18 @@ void BM_AddToTotals(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
 }
 BENCHMARK(BM_AddToTotals);
+
+void BM_AddToTotalsWithoutBranches(benchmark::State& state) {
+    std::vector<ta::ElapsedTime> records;
+    for (std::string_view line : lines().disconnect) records.push_back(ta::elapsed_time(line));
+    for (auto _ : state) {
+        ta::TimeTotals totals;
+        for (const ta::ElapsedTime& record : records) ta::add_to_totals_without_branches(totals, record);
+        benchmark::DoNotOptimize(totals);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
+}
+BENCHMARK(BM_AddToTotalsWithoutBranches);
 
 void BM_TextValue(benchmark::State& state) {
     const std::string_view texts[] = {"05", " 5", "59", "00", "1:", ":5", ""};

@@ -34,8 +34,8 @@ bool DisconnectParts::piece(std::string_view text) {
         tail_.assign(text.substr(text.size() - (kMarker - 1)));
     } else {
         std::array<char, 2 * (kMarker - 1)> joint{};
-        std::memcpy(joint.data(), kept.data(), kept.size());
-        std::memcpy(joint.data() + kept.size(), text.data(), text.size());
+        if (!kept.empty()) std::memcpy(joint.data(), kept.data(), kept.size());
+        if (!text.empty()) std::memcpy(joint.data() + kept.size(), text.data(), text.size());
         const std::size_t length = kept.size() + text.size();
         const std::size_t keep = std::min(length, kMarker - 1);
         tail_.assign(std::string_view(joint.data() + length - keep, keep));

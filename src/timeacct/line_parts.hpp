@@ -25,7 +25,7 @@ public:
     // Appends what fits; the count of characters taken.
     std::size_t append(std::string_view text) noexcept {
         const std::size_t count = std::min(text.size(), N - size_);
-        std::memcpy(bytes_.data() + size_, text.data(), count);
+        if (count != 0) std::memcpy(bytes_.data() + size_, text.data(), count);
         size_ += count;
         return count;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "terminal/frame.hpp"
+#include "timeacct/file_table.hpp"
 #include "timeacct/record_rules.hpp"
 
 namespace tollog::fuzz {
@@ -70,9 +71,11 @@ private:
     bool lf_pending_ = false;
 };
 
-// The carry rule as written: left to right, 60 taken away at most once
-// per step.
-void plain_add_to_totals(timeacct::TimeTotals& totals, const timeacct::ElapsedTime& record);
+// How a target's files are read, from one input byte: its low six bits
+// give a read buffer of 1 to 63 bytes (63: the program's own size), so that
+// refills fall inside lines and records, and its top two bits a scan width
+// of those the processor runs.
+timeacct::FileTable::ReadOptions read_options(std::uint8_t choice);
 
 // The codes of `count` cells of a row from a column on, as text; fewer at
 // the right edge of the screen.

@@ -9,7 +9,9 @@
 //   its seconds and minutes stay in 0..59 whenever every record's are
 //   whole numbers in 0..59;
 // - the call log is left byte for byte.
-// The first input byte chooses the month typed; the rest is the call log.
+// The first input byte chooses the month typed, the second the read
+// buffer's size and scan width (small buffers put refills inside lines and
+// records); the rest is the call log.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -93,7 +95,7 @@ PlainScan plain_scan(std::string_view bytes, std::string_view match) {
 // them.
 class Session {
 public:
-    explicit Session(std::string_view month) {
+    Session(std::string_view month, ta::FileTable::ReadOptions options) : files_(options) {
         keys_.type_each(month);
         keys_.type("\r");
         keys_.type("x");
@@ -130,9 +132,10 @@ std::string crlf(const PlainScan& scan) {
     return bytes;
 }
 
-void check_extraction(const Month& month, std::string_view call_log, const PlainScan& scan) {
+void check_extraction(const Month& month, ta::FileTable::ReadOptions options, std::string_view call_log,
+                      const PlainScan& scan) {
     const std::string log_name = "TOLLOG" + std::string(month.typed) + ".LOG";
-    const std::optional<FailureCode> failed = Session(month.typed).run(ta::monthly_log_extraction);
+    const std::optional<FailureCode> failed = Session(month.typed, options).run(ta::monthly_log_extraction);
     if (month.typed.find('/') != std::string_view::npos) {
         FUZZ_CHECK(failed == FailureCode::BadFileName, "a name with / was not refused");
         return;
@@ -169,15 +172,16 @@ Expected expected_report(const PlainScan& scan, std::string_view match) {
         // carry rule is written.
         const auto whole_within_0_59 = [](float v) { return v >= 0 && v <= 59 && std::floor(v) == v; };
         if (!whole_within_0_59(t.minutes) || !whole_within_0_59(t.seconds)) e.every_record_within_0_59 = false;
-        tollog::fuzz::plain_add_to_totals(e.totals, t);
+        ta::add_to_totals(e.totals, t);
     }
     e.first = std::string(match) + "-" + first.value_or("");
     e.last = std::string(match) + "-" + e.last;
     return e;
 }
 
-void check_report(const Month& month, std::string_view call_log, const PlainScan& scan) {
-    Session session(month.typed);
+void check_report(const Month& month, ta::FileTable::ReadOptions options, std::string_view call_log,
+                  const PlainScan& scan) {
+    Session session(month.typed, options);
     const std::optional<FailureCode> failed = session.run(ta::monthly_total_report);
     if (scan.broken)
         FUZZ_CHECK(failed == FailureCode::InputPastEnd, "a broken last record did not fail: " + visible(call_log));
@@ -227,12 +231,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tollog::fuzz::empty_work_directory();
     tollog::fuzz::Input input(data, size);
     const Month& month = kMonths[input.byte() % kMonths.size()];
+    const ta::FileTable::ReadOptions options = tollog::fuzz::read_options(input.byte());
     const std::string_view call_log = input.rest();
     tollog::fuzz::write_file(std::string(ta::kCallLogName), call_log);
 
     const PlainScan scan = plain_scan(call_log, month.match);
-    check_extraction(month, call_log, scan);
-    check_report(month, call_log, scan);
+    check_extraction(month, options, call_log, scan);
+    check_report(month, options, call_log, scan);
 
     FUZZ_CHECK(tollog::fuzz::read_file(std::string(ta::kCallLogName)) == call_log, "the call log changed");
     return 0;
