@@ -89,6 +89,7 @@ BENCHMARK(BM_SeekRecords)
     ->Arg(static_cast<int>(ScanWidth::scalar))
     ->Arg(static_cast<int>(ScanWidth::sse2))
     ->Arg(static_cast<int>(ScanWidth::avx2))
+    ->Arg(static_cast<int>(ScanWidth::avx512))
     ->Unit(benchmark::kMillisecond);
 
 // The listing's reading: the code and the field of every disconnect line.

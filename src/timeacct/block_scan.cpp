@@ -171,11 +171,13 @@ TOLLOG_AVX2 void classify_avx2(const char* p, std::size_t count, const char (&fi
         const char* block = p + b * kScanBlock;
         const __m256i low = load32(block);
         const __m256i high = load32(block + 32);
-        const RawBits raw{bits32(_mm256_cmpeq_epi8(low, cr)) | bits32(_mm256_cmpeq_epi8(high, cr)) << 32,
+        RawBits raw{bits32(_mm256_cmpeq_epi8(low, cr)) | bits32(_mm256_cmpeq_epi8(high, cr)) << 32,
                           bits32(_mm256_cmpeq_epi8(low, lf)) | bits32(_mm256_cmpeq_epi8(high, lf)) << 32,
                           bits32(nul_or_26_32(low)) | bits32(nul_or_26_32(high)) << 32,
-                          {bits32(_mm256_cmpeq_epi8(low, first)) | bits32(_mm256_cmpeq_epi8(high, first)) << 32,
-                           bits32(_mm256_cmpeq_epi8(low, second)) | bits32(_mm256_cmpeq_epi8(high, second)) << 32}};
+                          {bits32(_mm256_cmpeq_epi8(low, first)) | bits32(_mm256_cmpeq_epi8(high, first)) << 32, 0}};
+        raw.first[1] = firsts[1] == firsts[0] ? raw.first[0]
+                                              : bits32(_mm256_cmpeq_epi8(low, second)) |
+                                                    bits32(_mm256_cmpeq_epi8(high, second)) << 32;
         out[b] = from_raw(raw, block[-1]);
     }
 }
@@ -214,10 +216,52 @@ TOLLOG_AVX2 std::size_t next_stop_avx2(const char* data, std::size_t block, std:
     return block;
 }
 
+// ---------------------------------------------------------------- AVX-512
+
+#define TOLLOG_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+TOLLOG_AVX512 __m512i load64(const char* p) noexcept { return _mm512_loadu_si512(p); }
+
+TOLLOG_AVX512 __mmask64 eq64(__m512i v, char c) noexcept { return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c)); }
+
+TOLLOG_AVX512 void classify_avx512(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept {
+    for (std::size_t b = 0; b < count; ++b) {
+        const char* block = p + b * kScanBlock;
+        const __m512i v = load64(block);
+        RawBits raw{eq64(v, kCr), eq64(v, kLf), eq64(v, 0) | eq64(v, kEndOfFile), {eq64(v, firsts[0]), 0}};
+        raw.first[1] = firsts[1] == firsts[0] ? raw.first[0] : eq64(v, firsts[1]);
+        out[b] = from_raw(raw, block[-1]);
+    }
+}
+
+TOLLOG_AVX512 std::size_t next_busy_avx512(const char* data, std::size_t block, std::size_t blocks,
+                                           char first) noexcept {
+    for (; block < blocks; ++block) {
+        const char* p = data + block * kScanBlock;
+        const __m512i v = load64(p);
+        const __m512i before = load64(p - 1);
+        const __mmask64 cr_before = eq64(before, kCr);
+        const __mmask64 start = (cr_before | eq64(before, kLf)) & eq64(v, first);
+        const __mmask64 odd = eq64(v, 0) | eq64(v, kEndOfFile) | (eq64(v, kLf) & ~cr_before);
+        if ((start | odd) != 0) break;
+    }
+    return block;
+}
+
+TOLLOG_AVX512 std::size_t next_stop_avx512(const char* data, std::size_t block, std::size_t blocks) noexcept {
+    for (; block < blocks; ++block) {
+        const __m512i v = load64(data + block * kScanBlock);
+        if ((eq64(v, kCr) | eq64(v, 0) | eq64(v, kEndOfFile)) != 0) break;
+    }
+    return block;
+}
+
 bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
+bool has_avx512() noexcept { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 
 constexpr BlockScanner kSse2{ScanWidth::sse2, classify_sse2, next_busy_sse2, next_stop_sse2};
 constexpr BlockScanner kAvx2{ScanWidth::avx2, classify_avx2, next_busy_avx2, next_stop_avx2};
+constexpr BlockScanner kAvx512{ScanWidth::avx512, classify_avx512, next_busy_avx512, next_stop_avx512};
 
 #endif
 
@@ -227,6 +271,7 @@ constexpr BlockScanner kScalar{ScanWidth::scalar, classify_scalar, next_busy_sca
 
 ScanWidth widest_scan_width() noexcept {
 #if defined(TOLLOG_X86)
+    if (has_avx512()) return ScanWidth::avx512;
     return has_avx2() ? ScanWidth::avx2 : ScanWidth::sse2;
 #else
     return ScanWidth::scalar;
@@ -235,19 +280,21 @@ ScanWidth widest_scan_width() noexcept {
 
 const BlockScanner& block_scanner(ScanWidth width) noexcept {
 #if defined(TOLLOG_X86)
-    if (width == ScanWidth::avx2 && has_avx2()) return kAvx2;
-    if (width == ScanWidth::sse2 || width == ScanWidth::avx2) return kSse2;
+    if (width == ScanWidth::avx512 && has_avx512()) return kAvx512;
+    if ((width == ScanWidth::avx2 || width == ScanWidth::avx512) && has_avx2()) return kAvx2;
+    if (width != ScanWidth::scalar) return kSse2;
 #endif
     if (width == ScanWidth::scalar) return kScalar;
     return block_scanner(widest_scan_width());
 }
 
-std::size_t scan_widths(ScanWidth (&widths)[3]) noexcept {
+std::size_t scan_widths(ScanWidth (&widths)[kScanWidths]) noexcept {
     std::size_t count = 0;
     widths[count++] = ScanWidth::scalar;
 #if defined(TOLLOG_X86)
     widths[count++] = ScanWidth::sse2;
     if (has_avx2()) widths[count++] = ScanWidth::avx2;
+    if (has_avx512()) widths[count++] = ScanWidth::avx512;
 #endif
     return count;
 }

@@ -23,10 +23,12 @@ struct BlockClass {
     std::uint64_t stops = 0;   // CR, NUL, 26: where a line's text is interrupted
 };
 
-// The three ways of working the blocks out: with 32-byte vectors, with
-// 16-byte vectors, or a byte at a time. They give the same bits; the
-// widest the processor has is used, and tests pick each in turn.
-enum class ScanWidth { scalar, sse2, avx2 };
+// The ways of working the blocks out: with 64-byte vectors (AVX-512), with
+// 32-byte vectors (AVX2), with 16-byte vectors (SSE2), or a byte at a
+// time. They give the same bits; the widest the processor has is used, and
+// tests pick each in turn.
+enum class ScanWidth { scalar, sse2, avx2, avx512 };
+inline constexpr std::size_t kScanWidths = 4;
 
 struct BlockScanner {
     ScanWidth width;
@@ -47,6 +49,6 @@ ScanWidth widest_scan_width() noexcept;
 // The scanner of a width; a width the processor lacks gives the widest it has.
 const BlockScanner& block_scanner(ScanWidth width) noexcept;
 // Every width this processor runs, narrowest first.
-std::size_t scan_widths(ScanWidth (&widths)[3]) noexcept;
+std::size_t scan_widths(ScanWidth (&widths)[kScanWidths]) noexcept;
 
 }  // namespace tollog::timeacct

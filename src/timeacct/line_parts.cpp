@@ -5,8 +5,8 @@ namespace tollog::timeacct {
 bool DisconnectParts::piece(std::string_view text) {
     if (!head_.full()) head_.append(text);
     if (marked_) {
-        field_.append(text);
-        return !field_.full();
+        taken_.append(text);
+        return !taken_.full();
     }
     // A marker that begins in the characters kept from before.
     const std::string_view kept = tail_.view();
@@ -19,15 +19,15 @@ bool DisconnectParts::piece(std::string_view text) {
         const std::size_t at = window.find(" 00:");
         if (at != std::string_view::npos && at < kept.size()) {
             marked_ = true;
-            field_.append(text.substr(at + kMarker - kept.size()));
-            return !field_.full();
+            taken_.append(text.substr(at + kMarker - kept.size()));
+            return !taken_.full();
         }
     }
     const std::size_t at = field_scan::find_marker(text);
     if (at != std::string_view::npos) {
         marked_ = true;
-        field_.append(text.substr(at + kMarker));
-        return !field_.full();
+        taken_.append(text.substr(at + kMarker));
+        return !taken_.full();
     }
     // The last three characters of the line so far.
     if (text.size() >= kMarker - 1) {
@@ -45,8 +45,8 @@ bool DisconnectParts::piece(std::string_view text) {
 
 void DisconnectParts::end() {
     const std::string_view head = head_.view();
-    code_.assign(head.size() <= 2 ? std::string_view{} : head.substr(2, 5));
-    if (!marked_) field_.assign(head.size() <= 3 ? std::string_view{} : head.substr(3, 8));
+    code_ = head.size() <= 2 ? std::string_view{} : head.substr(2, 5);
+    field_ = marked_ ? taken_.view() : head.size() <= 3 ? std::string_view{} : head.substr(3, 8);
 }
 
 void DateLineCopy::decide() {

@@ -63,33 +63,39 @@ private:
 
 // The node code (characters 3 to 7) and the elapsed-time field of a
 // disconnect line. The field follows the first " 00:", which may be split
-// between pieces; the last three characters seen are kept for that.
+// between pieces; the last three characters seen are kept for that. Both
+// parts are valid until the next call on the reader: a line taken whole
+// is looked at where it lies.
 class DisconnectParts {
 public:
     void whole(std::string_view line) {
-        code_.assign(line.size() <= 2 ? std::string_view{} : line.substr(2, 5));
-        field_.assign(field_scan::elapsed_time_field(line));
+        code_ = line.size() <= 2 ? std::string_view{} : line.substr(2, 5);
+        field_ = field_scan::elapsed_time_field(line);
     }
     bool piece(std::string_view text);
     void end();
     void clear() {
         head_.clear();
-        field_.clear();
+        taken_.clear();
         tail_.clear();
         marked_ = false;
     }
 
-    std::string_view code() const { return code_.view(); }
-    std::string_view field() const { return field_.view(); }
+    std::string_view code() const { return code_; }
+    std::string_view field() const { return field_; }
 
 private:
     static constexpr std::size_t kMarker = 4;  // " 00:"
 
-    SmallText<11> head_;  // characters 1 to 11: the code, and the field when there is no marker
-    SmallText<5> code_;
-    SmallText<8> field_;
+    std::string_view code_;
+    std::string_view field_;
+    // Of a line in pieces: characters 1 to 11 (the code, and the field when
+    // there is no marker), the field after a marker, and the last three
+    // characters while the marker is looked for.
+    SmallText<11> head_;
+    SmallText<8> taken_;
     SmallText<kMarker - 1> tail_;
-    bool marked_ = false;  // the marker has been met; the field is being taken
+    bool marked_ = false;
 };
 
 // A date line of the month copied to the monthly log as it streams past.

@@ -44,6 +44,7 @@ bool LineReader::refill() {
     pos_ = 0;
     end_ = 0;
     class_count_ = 0;
+    lead_ = kUnknown;
     for (;;) {
         const ssize_t got = ::read(fd_.get(), data_, capacity_);
         if (got > 0) {
@@ -78,6 +79,13 @@ void LineReader::classify(std::size_t block, std::size_t count) {
 
 unsigned LineReader::lead_slot(char first) {
     if (class_firsts_[newer_slot_] == first) return newer_slot_;
+    if (!firsts_chosen_) {
+        // Until a second byte is sought, both masks are for the first.
+        firsts_chosen_ = true;
+        class_firsts_[0] = class_firsts_[1] = first;
+        class_count_ = 0;
+        return newer_slot_;
+    }
     const unsigned other = 1 - newer_slot_;
     if (class_firsts_[other] != first) {
         class_firsts_[other] = first;
@@ -104,19 +112,18 @@ std::size_t LineReader::next_stop(std::size_t from) {
     return block * kScanBlock + static_cast<std::size_t>(std::countr_zero(stops));
 }
 
-bool LineReader::plain_line_end(std::size_t& line_end) {
+std::size_t LineReader::plain_line_end() {
     std::size_t block = pos_ / kScanBlock;
     const BlockClass* k = &block_class(block);
     std::uint64_t events = (k->cr | k->odd) & (~std::uint64_t{0} << (pos_ % kScanBlock));
     for (std::size_t looked = 1; events == 0; ++looked) {
-        if (looked == kPlainLineBlocks || ++block >= data_blocks()) return false;
+        if (looked == kPlainLineBlocks || ++block >= data_blocks()) return kUnknown;
         k = &block_class(block);
         events = k->cr | k->odd;
     }
     const auto bit = static_cast<unsigned>(std::countr_zero(events));
-    if (((k->cr >> bit) & 1) == 0) return false;
-    line_end = block * kScanBlock + bit;
-    return true;
+    if (((k->cr >> bit) & 1) == 0) return kUnknown;
+    return block * kScanBlock + bit;
 }
 
 int LineReader::peek_first() {
@@ -152,8 +159,6 @@ std::size_t LineReader::last_start_before(std::size_t at, std::size_t line) cons
 // to the rules. True at a wanted line; false when the caller is to go on
 // from where pos_ is left.
 bool LineReader::walk(char first) {
-    const std::size_t blocks = data_blocks();
-    const std::size_t full = end_ / kScanBlock;
     std::size_t block = pos_ / kScanBlock;
     const unsigned slot = lead_slot(first);
     std::uint64_t after = ~std::uint64_t{0} << (pos_ % kScanBlock);
@@ -176,30 +181,119 @@ bool LineReader::walk(char first) {
             }
             pos_ = at;
             lf_pending_ = open_ = passing_ = false;
+            lead_ = at;
+            lead_end_ = kUnknown;
+            if (const std::uint64_t ends = (k.cr | k.odd) & ((~std::uint64_t{0} << bit) << 1)) {
+                const auto end_bit = static_cast<unsigned>(std::countr_zero(ends));
+                if ((k.cr >> end_bit) & 1) lead_end_ = block * kScanBlock + end_bit;
+            }
             return true;
         }
         after = ~std::uint64_t{0};
-        if (++block >= blocks) break;
-        if (block - class_begin_ >= class_count_ && block < full) {
-            const std::size_t busy = scanner_.next_busy(data_, block, full, first);
-            if (busy != block) {
-                block = busy;
-                if (block >= blocks) break;
-                run_ = kShortRun;
-                classify(block, run_);
-            }
+        if (!next_block(block, first)) break;
+    }
+    pass_to_data_end();
+    return false;
+}
+
+bool LineReader::next_block(std::size_t& block, char first) {
+    const std::size_t blocks = data_blocks();
+    if (++block >= blocks) return false;
+    const std::size_t full = end_ / kScanBlock;
+    if (block - class_begin_ >= class_count_ && block < full) {
+        // Beyond the blocks classified, those without a wanted line start
+        // or an odd byte are passed over with the quick test.
+        const std::size_t busy = scanner_.next_busy(data_, block, full, first);
+        if (busy != block) {
+            block = busy;
+            if (block >= blocks) return false;
+            run_ = kShortRun;
+            classify(block, run_);
         }
     }
-    // The data ends after or inside a line that is not wanted.
+    return true;
+}
+
+// The data ends after or inside a line that is not wanted.
+void LineReader::pass_to_data_end() {
     const char last = data_[end_ - 1];
     pos_ = end_;
     lf_pending_ = last == '\r';
     open_ = passing_ = last != '\r' && last != '\n';
-    return false;
+}
+
+// Block by block: a wanted line whose CR has not come yet is open, and the
+// block's CRs and leads are taken in turn, lowest first. At an odd byte the
+// lines before it are still taken, and the rules go on from there.
+std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::size_t room) {
+    if (room == 0 || !plain_first(first) || at_end() || open_) return 0;
+    const unsigned slot = lead_slot(first);
+    std::size_t count = 0;
+    std::size_t block = pos_ / kScanBlock;
+    const auto from_pos = static_cast<unsigned>(pos_ % kScanBlock);
+    // The line at pos_ is judged by its byte: the one before it may be one
+    // that no bit was worked out for.
+    bool open = data_[pos_] == first;
+    std::size_t open_start = pos_;
+    std::uint64_t after = (~std::uint64_t{0} << from_pos) << 1;
+    for (;;) {
+        const BlockClass& k = block_class(block);
+        const std::size_t base = block * kScanBlock;
+        std::uint64_t below_odd = ~std::uint64_t{0};
+        if (const std::uint64_t odd = k.odd & after) below_odd = (odd & -odd) - 1;
+        std::uint64_t cr = k.cr & after & below_odd;
+        std::uint64_t leads = k.leads[slot] & after & below_odd;
+        for (;;) {
+            if (open) {
+                if (cr == 0) break;
+                const auto end_bit = static_cast<unsigned>(std::countr_zero(cr));
+                const std::size_t line_end = base + end_bit;
+                lines[count++] = {data_ + open_start, line_end - open_start};
+                pos_ = line_end + 1;
+                lf_pending_ = true;
+                open = false;
+                if (count == room) return count;
+                const std::uint64_t past = end_bit == kScanBlock - 1 ? 0 : ~std::uint64_t{0} << (end_bit + 1);
+                leads &= past;
+                cr &= past;
+            }
+            if (leads == 0) break;
+            const auto start_bit = static_cast<unsigned>(std::countr_zero(leads));
+            open = true;
+            open_start = base + start_bit;
+            const std::uint64_t past = start_bit == kScanBlock - 1 ? 0 : ~std::uint64_t{0} << (start_bit + 1);
+            leads &= past;
+            cr &= past;
+        }
+        const bool at_odd = ~below_odd != 0;
+        if (at_odd || block + 1 >= data_blocks()) {
+            if (open) {
+                // Left to seek and take_line, from its start.
+                pos_ = open_start;
+                lf_pending_ = false;
+            } else if (!at_odd) {
+                pass_to_data_end();
+            }
+            return count;
+        }
+        after = ~std::uint64_t{0};
+        if (open) {
+            // Its CR is looked for in the blocks that follow, a few at most.
+            if (block + 1 - open_start / kScanBlock >= kPlainLineBlocks) {
+                pos_ = open_start;
+                lf_pending_ = false;
+                return count;
+            }
+            ++block;
+        } else if (!next_block(block, first)) {
+            pass_to_data_end();
+            return count;
+        }
+    }
 }
 
 bool LineReader::seek(char first) {
-    const bool plain_first = first != 0 && first != '\r' && first != '\n' && first != kEndOfFileByte;
+    const bool plain = plain_first(first);
     for (;;) {
         if (passing_) {
             if (pos_ == end_ && !refill()) {
@@ -211,8 +305,8 @@ bool LineReader::seek(char first) {
         }
         if (at_end()) return false;
         const char c = data_[pos_];
-        if (plain_first && c == first) return true;
-        if (!plain_first || c == 0 || c == '\n') {
+        if (plain && c == first) return true;
+        if (!plain || c == 0 || c == '\n') {
             if (peek_first() == static_cast<unsigned char>(first)) return true;
             skip_line();
             continue;

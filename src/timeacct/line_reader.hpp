@@ -34,7 +34,8 @@ inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 //                                         // the sink wants no more of it
 //   void end();                           // after the last piece
 //
-// A view is valid only during its call, and a sink must not use the reader.
+// A whole line stays valid until the next call on the reader, a piece only
+// during its call; a sink must not use the reader.
 class LineReader {
 public:
     explicit LineReader(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kReadBufferSize,
@@ -59,18 +60,29 @@ public:
     // are plain, whole stretches of the buffer are passed over at once.
     bool seek(char first);
 
+    // The lines from here on that begin with `first` and lie whole in the
+    // buffer with nothing the rules change, up to `room` of them, found in
+    // one go; the lines between them are passed over. Each stays valid until
+    // the next call on the reader. Fewer than asked for, or none, where the
+    // buffer ends or a line must be read by the rules: seek and take_line go
+    // on from there.
+    std::size_t whole_lines(char first, std::string_view* lines, std::size_t room);
+
     // Hands the next line to the sink and moves past it. At end of file:
     // Failure InputPastEnd.
     template <class Sink>
     void take_line(Sink& sink) {
         if (at_end()) fail_past_end();
-        std::size_t line_end = 0;
-        if (!open_ && plain_line_end(line_end)) {
-            const std::size_t start = pos_;
-            pos_ = line_end + 1;
-            lf_pending_ = true;
-            sink.whole({data_ + start, line_end - start});
-            return;
+        if (!open_) {
+            // The end of a line that seek found is mostly known already.
+            const std::size_t line_end = pos_ == lead_ && lead_end_ != kUnknown ? lead_end_ : plain_line_end();
+            if (line_end != kUnknown) {
+                const std::size_t start = pos_;
+                pos_ = line_end + 1;
+                lf_pending_ = true;
+                sink.whole({data_ + start, line_end - start});
+                return;
+            }
         }
         stream_line(sink);
     }
@@ -88,6 +100,7 @@ public:
 
 private:
     static constexpr char kEndOfFileByte = 26;
+    static constexpr std::size_t kUnknown = SIZE_MAX;
     static constexpr std::size_t kRun = 16;      // blocks classified in one go, at most
     static constexpr std::size_t kShortRun = 2;  // ... and at first
 
@@ -135,13 +148,22 @@ private:
     }
 
     // The CR that ends the line at pos_, when the line lies in the buffer
-    // within a few blocks and holds nothing the rules change.
-    bool plain_line_end(std::size_t& line_end);
+    // within a few blocks and holds nothing the rules change; else kUnknown.
+    std::size_t plain_line_end();
     // The first CR, NUL or 26 at or after `from`, or end_.
     std::size_t next_stop(std::size_t from);
     // The first line start after pos_ whose byte is `first`, over plain
     // bytes; see line_reader.cpp.
     bool walk(char first);
+    // The next block to look at for lines beginning with `first`, past the
+    // blocks that hold none; false at the end of the data.
+    bool next_block(std::size_t& block, char first);
+    void pass_to_data_end();
+    // A byte that a line's first character can be, and plain bytes follow
+    // (the others are found by the rules alone).
+    static bool plain_first(char first) {
+        return first != 0 && first != '\r' && first != '\n' && first != kEndOfFileByte;
+    }
     // The first character of the line at pos_ (leading NULs dropped), or
     // -1 for an empty line.
     int peek_first();
@@ -185,7 +207,12 @@ private:
     std::size_t class_count_ = 0;
     char class_firsts_[2] = {0, 0};
     unsigned newer_slot_ = 0;
+    bool firsts_chosen_ = false;
     std::size_t run_ = kShortRun;
+    // The line start that seek found last, and the CR that ends it where
+    // the same block showed it with nothing odd before.
+    std::size_t lead_ = kUnknown;
+    std::size_t lead_end_ = kUnknown;
     std::function<void()> before_refill_;
 };
 

@@ -106,25 +106,39 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
 
     files.open_for_reading(log_name, kReadChannel);
     LineReader& lines = files.reader(kReadChannel);
-    DisconnectParts parts;
-    while (lines.seek(kDisconnectPrefix.front())) {
-        parts.clear();
-        lines.take_line(parts);
-        const int node = nodes.find(parts.code());
-        if (node == 0) continue;
+    const auto count = [&](std::string_view code, std::string_view field) {
+        const int node = nodes.find(code);
+        if (node == 0) return;
         const auto slot = static_cast<std::size_t>(node);
-        const std::int32_t usual = field_scan::usual_field(parts.field());
+        const std::int32_t usual = field_scan::usual_field(field);
         NodeSums& sum = sums[slot];
-        if (sum.take(usual)) continue;
+        if (sum.take(usual)) return;
         // A sum that has come to its limit starts afresh; any other record
         // is added by the carry rule itself.
         sum.fold_into(times.totals[slot], times.last_record[slot]);
         sum.start(times.totals[slot]);
-        if (sum.take(usual)) continue;
-        const ElapsedTime record = field_scan::elapsed_time_of_field(parts.field());
+        if (sum.take(usual)) return;
+        const ElapsedTime record = field_scan::elapsed_time_of_field(field);
         times.last_record[slot] = record;
         add_to_totals_without_branches(times.totals[slot], record);
         sum.start(times.totals[slot]);
+    };
+    // Half the lines of a monthly log are disconnect lines: most are found
+    // many at a time, and the others one by one.
+    constexpr char kDisconnect = kDisconnectPrefix.front();
+    std::array<std::string_view, 64> found;
+    DisconnectParts parts;
+    for (;;) {
+        const std::size_t n = lines.whole_lines(kDisconnect, found.data(), found.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            parts.whole(found[i]);
+            count(parts.code(), parts.field());
+        }
+        if (n != 0) continue;
+        if (!lines.seek(kDisconnect)) break;
+        parts.clear();
+        lines.take_line(parts);
+        count(parts.code(), parts.field());
     }
     for (std::size_t slot = 1; slot <= kNodes; ++slot)
         sums[slot].fold_into(times.totals[slot], times.last_record[slot]);

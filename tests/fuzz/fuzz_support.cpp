@@ -90,7 +90,7 @@ std::optional<std::string> PlainReading::read_line() {
 }
 
 timeacct::FileTable::ReadOptions read_options(std::uint8_t choice) {
-    timeacct::ScanWidth widths[3];
+    timeacct::ScanWidth widths[timeacct::kScanWidths];
     const std::size_t count = timeacct::scan_widths(widths);
     const std::size_t size = choice % 64 == 63 ? timeacct::kReadBufferSize : std::size_t{1} + choice % 64;
     return {size, widths[(choice / 64) % count]};

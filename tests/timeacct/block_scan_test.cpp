@@ -12,7 +12,7 @@ namespace tollog::timeacct {
 namespace {
 
 std::vector<ScanWidth> widths() {
-    ScanWidth all[3];
+    ScanWidth all[kScanWidths];
     return {all, all + scan_widths(all)};
 }
 

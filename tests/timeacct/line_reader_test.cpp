@@ -29,7 +29,7 @@ LineReader reader_of(const ScratchDirectory& dir, std::string_view bytes, std::s
 
 // The scan widths this processor runs: each is held to the same lines.
 std::vector<ScanWidth> widths() {
-    ScanWidth all[3];
+    ScanWidth all[kScanWidths];
     return {all, all + scan_widths(all)};
 }
 

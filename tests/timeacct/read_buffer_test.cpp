@@ -48,7 +48,7 @@ Outcome run_all(const std::string& call_log, std::string_view month, FileTable::
 }
 
 std::vector<ScanWidth> widths() {
-    ScanWidth all[3];
+    ScanWidth all[timeacct::kScanWidths];
     return {all, all + timeacct::scan_widths(all)};
 }
 
