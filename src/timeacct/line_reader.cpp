@@ -222,11 +222,32 @@ void LineReader::pass_to_data_end() {
     open_ = passing_ = last != '\r' && last != '\n';
 }
 
+// A wanted line left to seek and take_line: with lines taken, the reader
+// stays right after the last of them; with none, it moves on to this one.
+void LineReader::stop_at(std::size_t line_start, std::size_t count) {
+    if (count != 0) return;
+    pos_ = line_start;
+    lf_pending_ = false;
+}
+
+// The lines after the last one taken are not wanted, to the end of the
+// data. With lines taken, the next call looks at them again; with none, the
+// reading moves past them, and past the line the end cuts, so that the
+// reader stands at a line start either way.
+std::size_t LineReader::pass_to_data_end_after(std::size_t count) {
+    if (count != 0) return count;
+    pass_to_data_end();
+    if (passing_) skip_line();
+    return 0;
+}
+
 // Block by block: a wanted line whose CR has not come yet is open, and the
 // block's CRs and leads are taken in turn, lowest first. At an odd byte the
 // lines before it are still taken, and the rules go on from there.
 std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::size_t room) {
     if (room == 0 || !plain_first(first) || at_end() || open_) return 0;
+    // A line that begins with a NUL or an LF is judged by the rules.
+    if (data_[pos_] == 0 || data_[pos_] == '\n') return 0;
     const unsigned slot = lead_slot(first);
     std::size_t count = 0;
     std::size_t block = pos_ / kScanBlock;
@@ -268,11 +289,9 @@ std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::si
         const bool at_odd = ~below_odd != 0;
         if (at_odd || block + 1 >= data_blocks()) {
             if (open) {
-                // Left to seek and take_line, from its start.
-                pos_ = open_start;
-                lf_pending_ = false;
+                stop_at(open_start, count);
             } else if (!at_odd) {
-                pass_to_data_end();
+                return pass_to_data_end_after(count);
             }
             return count;
         }
@@ -280,14 +299,12 @@ std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::si
         if (open) {
             // Its CR is looked for in the blocks that follow, a few at most.
             if (block + 1 - open_start / kScanBlock >= kPlainLineBlocks) {
-                pos_ = open_start;
-                lf_pending_ = false;
+                stop_at(open_start, count);
                 return count;
             }
             ++block;
         } else if (!next_block(block, first)) {
-            pass_to_data_end();
-            return count;
+            return pass_to_data_end_after(count);
         }
     }
 }

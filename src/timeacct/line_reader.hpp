@@ -62,10 +62,10 @@ public:
 
     // The lines from here on that begin with `first` and lie whole in the
     // buffer with nothing the rules change, up to `room` of them, found in
-    // one go; the lines between them are passed over. Each stays valid until
-    // the next call on the reader. Fewer than asked for, or none, where the
-    // buffer ends or a line must be read by the rules: seek and take_line go
-    // on from there.
+    // one go; the lines between them are passed over, and the reader stands
+    // right after the last. Each stays valid until the next call on the
+    // reader. Fewer than asked for, or none, where the buffer ends or a line
+    // must be read by the rules: seek and take_line go on from there.
     std::size_t whole_lines(char first, std::string_view* lines, std::size_t room);
 
     // Hands the next line to the sink and moves past it. At end of file:
@@ -159,6 +159,8 @@ private:
     // blocks that hold none; false at the end of the data.
     bool next_block(std::size_t& block, char first);
     void pass_to_data_end();
+    std::size_t pass_to_data_end_after(std::size_t count);
+    void stop_at(std::size_t line_start, std::size_t count);
     // A byte that a line's first character can be, and plain bytes follow
     // (the others are found by the rules alone).
     static bool plain_first(char first) {

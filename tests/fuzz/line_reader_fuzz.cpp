@@ -100,6 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned kind = (steps >> (step % 4 * 2)) & 3U;
         if (kind == 3) {
             const std::string_view prefix = kPrefixes[(prefix_choice + step) % std::size(kPrefixes)];
+            // Now and then as the listing searches: many lines at a time.
+            if (prefix.size() == 1 && (prefix_choice & 0x80) != 0) {
+                std::string_view batch[2];
+                const std::size_t n = reader.whole_lines(prefix.front(), batch, std::size(batch));
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::optional<std::string> wanted = plain_next_line_starting_with(plain, prefix);
+                    FUZZ_CHECK(wanted && batch[i] == *wanted, "a batch of " + visible(prefix) + ", " + where());
+                }
+                if (n != 0) continue;
+            }
             const std::optional<std::string> expected = plain_next_line_starting_with(plain, prefix);
             const std::optional<std::string> found = next_line_starting_with(reader, prefix);
             FUZZ_CHECK(found.has_value() == expected.has_value(), "search for " + visible(prefix) + ", " + where());

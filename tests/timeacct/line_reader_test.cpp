@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -162,6 +164,24 @@ Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, s
     return lines;
 }
 
+// The lines beginning with one character, as the listing takes them: as
+// many at a time as whole_lines gives, the others one by one.
+Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size, char first,
+                       ScanWidth width) {
+    LineReader reader = reader_of(dir, bytes, buffer_size, width);
+    Lines lines;
+    std::string_view batch[3];
+    for (;;) {
+        const std::size_t n = reader.whole_lines(first, batch, std::size(batch));
+        lines.insert(lines.end(), batch, batch + n);
+        if (n != 0) continue;
+        if (!reader.seek(first)) break;
+        lines.push_back(read_line(reader));
+    }
+    EXPECT_TRUE(reader.at_end());
+    return lines;
+}
+
 Lines only_starting_with(const Lines& lines, std::string_view prefix) {
     Lines kept;
     for (const std::string& line : lines)
@@ -207,12 +227,19 @@ TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
         const Lines all = plain_reading(bytes);
         for (const char* prefix : {"3", "1", "10", "D", "", "b", "3/05"}) {
             const Lines wanted = only_starting_with(all, prefix);
-            for (const ScanWidth width : widths())
+            for (const ScanWidth width : widths()) {
                 for (std::size_t size :
-                     {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize})
+                     {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize}) {
                     ASSERT_EQ(lines_starting_with(dir, bytes, size, prefix, width), wanted)
                         << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size << ", width "
                         << static_cast<int>(width) << ", file " << ::testing::PrintToString(bytes);
+                    if (std::strlen(prefix) == 1)
+                        ASSERT_EQ(lines_in_batches(dir, bytes, size, prefix[0], width), wanted)
+                            << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
+                            << ", width " << static_cast<int>(width) << ", in batches, file "
+                            << ::testing::PrintToString(bytes);
+                }
+            }
         }
     }
 }
