@@ -102,28 +102,22 @@ void BM_ElapsedTimeScanned(benchmark::State& state) {
 BENCHMARK(BM_ElapsedTimeScanned);
 
 // The elapsed times of the generated records, so that the carries come as
-// irregularly as in a real log.
-void BM_AddToTotals(benchmark::State& state) {
+// irregularly as in a real log, added by the rule or by its quick form.
+template <void (*add)(ta::TimeTotals&, const ta::ElapsedTime&) noexcept>
+void add_every_record(benchmark::State& state) {
     std::vector<ta::ElapsedTime> records;
     for (std::string_view line : lines().disconnect) records.push_back(ta::elapsed_time(line));
     for (auto _ : state) {
         ta::TimeTotals totals;
-        for (const ta::ElapsedTime& record : records) ta::add_to_totals(totals, record);
+        for (const ta::ElapsedTime& record : records) add(totals, record);
         benchmark::DoNotOptimize(totals);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
 }
+void BM_AddToTotals(benchmark::State& state) { add_every_record<ta::add_to_totals>(state); }
 BENCHMARK(BM_AddToTotals);
-
 void BM_AddToTotalsWithoutBranches(benchmark::State& state) {
-    std::vector<ta::ElapsedTime> records;
-    for (std::string_view line : lines().disconnect) records.push_back(ta::elapsed_time(line));
-    for (auto _ : state) {
-        ta::TimeTotals totals;
-        for (const ta::ElapsedTime& record : records) ta::add_to_totals_without_branches(totals, record);
-        benchmark::DoNotOptimize(totals);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
+    add_every_record<ta::add_to_totals_without_branches>(state);
 }
 BENCHMARK(BM_AddToTotalsWithoutBranches);
 

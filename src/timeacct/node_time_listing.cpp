@@ -124,21 +124,25 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
         sum.start(times.totals[slot]);
     };
     // Half the lines of a monthly log are disconnect lines: most are found
-    // many at a time, and the others one by one.
+    // many at a time, the others one by one, and all are counted in one
+    // place.
     constexpr char kDisconnect = kDisconnectPrefix.front();
     std::array<std::string_view, 64> found;
     DisconnectParts parts;
     for (;;) {
-        const std::size_t n = lines.whole_lines(kDisconnect, found.data(), found.size());
+        std::size_t n = lines.whole_lines(kDisconnect, found.data(), found.size());
+        bool streamed = false;
+        if (n == 0) {
+            if (!lines.seek(kDisconnect)) break;
+            parts.clear();
+            lines.take_line(parts);
+            streamed = true;
+            n = 1;
+        }
         for (std::size_t i = 0; i < n; ++i) {
-            parts.whole(found[i]);
+            if (!streamed) parts.whole(found[i]);
             count(parts.code(), parts.field());
         }
-        if (n != 0) continue;
-        if (!lines.seek(kDisconnect)) break;
-        parts.clear();
-        lines.take_line(parts);
-        count(parts.code(), parts.field());
     }
     for (std::size_t slot = 1; slot <= kNodes; ++slot)
         sums[slot].fold_into(times.totals[slot], times.last_record[slot]);
