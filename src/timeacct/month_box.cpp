@@ -4,10 +4,7 @@
 
 namespace tollog::timeacct {
 
-void print_line_at(screenkit::Console& con, float row, float column, std::string_view text) {
-    con.move_cursor(row, column);
-    con.print_line(text);
-}
+using screenkit::print_line_at;
 
 void paint_month_box(screenkit::Console& con, const screenkit::BoxValues& box, std::string_view title,
                      std::string_view rule) {

@@ -29,8 +29,9 @@ struct NodeTimes {
     std::array<TimeTotals, kNodes + 1> totals{};
 };
 
-// Asks for the month; returns the month text as typed.
-std::string month_question(Console& con) {
+// The listing's month question, in a box of its own over the main menu;
+// returns the month text as typed.
+std::string ask_month(Console& con) {
     const BoxValues box{6, 10, 5, 15, 69, 15, 6, 2};
     screenkit::paint_framed_box(con, box);
     const float base_row = box.top_row;
@@ -193,7 +194,7 @@ void node_time_listing(Console& con, FileTable& files, NodeTexts& city_names, No
     load_node_table(city_names, node_codes);
     const NodeIndex nodes(node_codes);
 
-    const std::string log_name = monthly_log_name(month_question(con));
+    const std::string log_name = monthly_log_name(ask_month(con));
 
     draw_listing(con, city_names, times);
     read_monthly_log(files, log_name, nodes, times);
