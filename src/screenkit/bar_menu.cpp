@@ -2,6 +2,7 @@
 
 #include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
+#include "terminal/scan_codes.hpp"
 
 namespace tollog::screenkit {
 namespace {
@@ -65,20 +66,23 @@ void bar_menu(Console& con, MenuValues& menu) {
             menu.choice = marked;
             return;
         }
+        // Only the key's last character is looked at: Down and Up arrive as
+        // code 0 and their scan codes, F1..F10 as code 0 and scan codes
+        // 59..68, and the same characters typed on their own ("P", "H", ";"
+        // up to "D") act alike.
         const unsigned char last = static_cast<unsigned char>(key.back());
-        if (last == 'P') {
+        if (last == terminal::scan::down) {
             marked_row += menu.row_step;
             marked += 1;
         }
-        if (last == 'H') {
+        if (last == terminal::scan::up) {
             marked_row -= menu.row_step;
             marked -= 1;
         }
-        // F1..F10 arrive as code 0 and scan codes 59..68; the same characters
-        // typed on their own choose as well.
-        for (float j = 59; j <= 58 + menu.item_count; ++j) {
+        constexpr float kBeforeF1 = terminal::scan::f1 - 1;
+        for (float j = kBeforeF1 + 1; j <= kBeforeF1 + menu.item_count; ++j) {
             if (static_cast<float>(last) == j) {
-                menu.choice = j - 58;
+                menu.choice = j - kBeforeF1;
                 return;
             }
         }
