@@ -7,6 +7,9 @@
 namespace tollog::screenkit {
 namespace {
 
+// The "F" and the number before each item.
+constexpr float kLabelForeground = colour::black;
+
 const std::string& item_text(const MenuValues& menu, float k) {
     const std::span<const std::string> texts = menu.item_texts;
     const int index = round_argument(k);
@@ -22,7 +25,7 @@ void draw_items(Console& con, const MenuValues& menu) {
     for (float k = 1; k <= menu.item_count; ++k) {
         const float r = menu.first_row + (k - 1) * menu.row_step;
         con.move_cursor(r, menu.column);
-        con.set_colours(0, menu.label_background);
+        con.set_colours(kLabelForeground, menu.label_background);
         con.print_text("F");
         con.print_line(number_text(k));
         con.move_cursor(r, menu.column + 3);
@@ -41,7 +44,7 @@ void draw_help(Console& con, const MenuValues& menu) {
 
 void draw_bar(Console& con, const MenuValues& menu, float marked, float marked_row) {
     con.move_cursor(marked_row, menu.column);
-    con.set_colours(0, menu.bar_background);
+    con.set_colours(kLabelForeground, menu.bar_background);
     con.print_text("F");
     con.print_number(marked);
     con.move_cursor(marked_row, menu.column + 3);

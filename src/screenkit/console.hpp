@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screenkit/colours.hpp"
 #include "terminal/frame.hpp"
 #include "terminal/key_source.hpp"
 #include "terminal/screen_sink.hpp"
@@ -37,6 +38,7 @@ public:
 
     void clear_screen();
     void set_colours(float foreground, float background);
+    void set_colours(const Colours& colours) { set_colours(colours.foreground, colours.background); }
     void move_cursor(float row, float column);
     void print_text(std::string_view text);
     void print_line(std::string_view text);

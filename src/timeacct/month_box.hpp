@@ -12,7 +12,11 @@ namespace tollog::timeacct {
 // extraction ask for their month and show what they do. Every text of
 // theirs stands at the box's top row and left column plus an offset, so the
 // box and its texts move together.
-inline constexpr screenkit::BoxValues kMonthBox{2, 6, 16, 21, 70, 15, 6, 2};
+inline constexpr screenkit::BoxValues kMonthBox{
+    2, 6, 16, 21, 70, screenkit::colour::bright_white, screenkit::colour::brown, 2};
+
+// The box's texts, entries and figures: blue on white.
+inline constexpr screenkit::Colours kMonthBoxTextColours{screenkit::colour::blue, screenkit::colour::bright_white};
 
 // Paints the box and prints its title, the rule under it and the month
 // question in blue on white; the colours stay set for what follows.

@@ -18,9 +18,15 @@ namespace {
 
 using screenkit::BoxValues;
 using screenkit::Console;
+namespace colour = screenkit::colour;
+
+// Both boxes and their texts: bright white on brown; the warning under the
+// month question on red.
+constexpr screenkit::Colours kBoxColours{colour::bright_white, colour::brown};
+constexpr screenkit::Colours kWarningColours{colour::bright_white, colour::red};
 
 // The listing box: rows 2..22, columns 1..78, its shadow on the right.
-constexpr BoxValues kListingBox{1, 2, 1, 22, 79, 15, 6, 2};
+constexpr BoxValues kListingBox{1, 2, 1, 22, 79, kBoxColours.foreground, kBoxColours.background, 2};
 
 // The working arrays of one call, slot k for node k, slot 0 unused; every
 // number starts at 0.
@@ -32,19 +38,19 @@ struct NodeTimes {
 // The listing's month question, in a box of its own over the main menu;
 // returns the month text as typed.
 std::string ask_month(Console& con) {
-    const BoxValues box{6, 10, 5, 15, 69, 15, 6, 2};
+    const BoxValues box{6, 10, 5, 15, 69, kBoxColours.foreground, kBoxColours.background, 2};
     screenkit::paint_framed_box(con, box);
     const float base_row = box.top_row;
     const float base_column = box.left_column;
 
-    con.set_colours(15, 6);
+    con.set_colours(kBoxColours);
     con.move_cursor(base_row + 2, base_column + 5);
     con.print_line("What month do you want to use..(01...12)..");
-    con.set_colours(15, 4);
+    con.set_colours(kWarningColours);
     con.move_cursor(base_row + 4, base_column + 10);
     con.print_line("MUST HAVE ALREADY CREATED MONTHLY LOG !!!");
     // The "? " of the entry lands on the last two dots of the question.
-    con.set_colours(15, 6);
+    con.set_colours(kBoxColours);
     con.move_cursor(base_row + 2, base_column + 45);
     return screenkit::console_input(con);
 }
@@ -60,7 +66,7 @@ void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& ti
 
     float block_offset = 1;
     float block_row = 0;
-    con.set_colours(15, 6);
+    con.set_colours(kBoxColours);
     con.move_cursor(base_row + 2, base_column + 20);
     con.print_line("Complete Listing Log (time on each node)...........");
 
