@@ -65,7 +65,8 @@ const KeySequence* find(std::string_view bytes) {
     return nullptr;
 }
 
-// An xterm modifier parameter m (1 + modifier bits), 0 when malformed.
+// The modifier bits of an xterm modifier parameter m (1 + the bits); -1 when
+// it is malformed or out of range.
 int modifier_bits(std::string_view parameter) {
     int m = 0;
     const auto [end, error] = std::from_chars(parameter.data(), parameter.data() + parameter.size(), m);

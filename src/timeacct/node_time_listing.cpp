@@ -55,7 +55,11 @@ std::string ask_month(Console& con) {
     return screenkit::console_input(con);
 }
 
-// The listing box with three blocks of nodes (1..12, 13..24, 25..34), each
+// The last node of the listing's first and second column.
+constexpr int kEndOfFirstColumn = 12;
+constexpr int kEndOfSecondColumn = 24;
+
+// The listing box with three columns of nodes (1..12, 13..24, 25..34), each
 // under its own headings, every node's hours and minutes beside its name.
 // Seconds are never shown.
 void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& times) {
@@ -88,11 +92,11 @@ void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& ti
         con.print_line(city_names[slot]);
         con.move_cursor(base_row + block_row, base_column + block_offset + 15);
         con.print_line(time_text);
-        if (k == 12) {
+        if (k == kEndOfFirstColumn) {
             block_row = 0;
             block_offset = 25;
         }
-        if (k == 24) {
+        if (k == kEndOfSecondColumn) {
             block_row = 0;
             block_offset = 50;
         }
