@@ -7,6 +7,7 @@
 namespace tollog::terminal {
 namespace {
 
+// clang-format off
 constexpr KeySequence kSequences[] = {
     // Cursor keys: normal mode (CSI) and application mode (SS3).
     {"\x1b[A", PcKey::Up}, {"\x1bOA", PcKey::Up},
@@ -39,6 +40,7 @@ constexpr KeySequence kSequences[] = {
     // Shift+Tab.
     {"\x1b[Z", PcKey::BackTab},
 };
+// clang-format on
 
 // Scan codes of the PC keyboard: plain, Shift, Control, Alt (0: no such key).
 struct ScanCodes {
