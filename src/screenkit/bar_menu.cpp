@@ -36,10 +36,8 @@ void draw_items(Console& con, const MenuValues& menu) {
 
 void draw_help(Console& con, const MenuValues& menu) {
     const float below = menu.first_row + menu.item_count * menu.row_step;
-    con.move_cursor(below + 2, 20);
-    con.print_line("Select with Highlighted bar and press enter (CR)");
-    con.move_cursor(below + 3, 30);
-    con.print_line("or press correct F-key");
+    print_line_at(con, below + 2, 20, "Select with Highlighted bar and press enter (CR)");
+    print_line_at(con, below + 3, 30, "or press correct F-key");
 }
 
 void draw_bar(Console& con, const MenuValues& menu, float marked, float marked_row) {

@@ -74,9 +74,9 @@ bool holds_byte_below_32(std::string_view text) noexcept {
 
 }  // namespace
 
-// Without a branch per byte: the print path asks it of every text.
 bool holds_control(std::string_view text) noexcept {
     if (!holds_byte_below_32(text)) return false;
+    // The print path asks this of every text: no branch per byte.
     std::uint32_t found = 0;
     for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);

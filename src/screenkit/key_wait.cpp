@@ -14,8 +14,7 @@ constexpr Colours kNoticeTextColours{colour::bright_white, colour::red};
 
 void key_wait_prompt(Console& con, const float& row) {
     con.set_colours(kKeyWaitPromptColours);
-    con.move_cursor(row, 27);
-    con.print_line("Press Any Key to Continue");
+    print_line_at(con, row, 27, "Press Any Key to Continue");
     con.wait_key();
 }
 
@@ -26,13 +25,10 @@ void error_notice(Console& con) {
 
     paint_framed_box(con, box);
     con.set_colours(kNoticeTextColours);
-    con.move_cursor(top + 2, left + 3);
-    con.print_line("An error as occured that I can not handle. Make sure that you");
-    con.move_cursor(top + 3, left + 3);
-    con.print_line("have followed directions correctly. ");
+    print_line_at(con, top + 2, left + 3, "An error as occured that I can not handle. Make sure that you");
+    print_line_at(con, top + 3, left + 3, "have followed directions correctly. ");
     con.set_colours(kNoticeTextColours);
-    con.move_cursor(top + 4, left + 3);
-    con.print_line("Press any key and I will return to prg. so you can try again");
+    print_line_at(con, top + 4, left + 3, "Press any key and I will return to prg. so you can try again");
     key_wait_prompt(con, box.bottom_row);
 }
 

@@ -35,8 +35,7 @@ float menu_pass(Console& con, timeacct::FileTable& files, const Operations& ops,
                     colour::blue, colour::red, 4, 0, 2, 0};
 
     con.set_colours(kTitleColours);
-    con.move_cursor(box.top_row + 3, box.left_column + 16);
-    con.print_line("Wirestride Time Recorder");
+    screenkit::print_line_at(con, box.top_row + 3, box.left_column + 16, "Wirestride Time Recorder");
 
     items[1] = " - Show total time this month........";
     items[2] = " - Make a new monthly time log file..";

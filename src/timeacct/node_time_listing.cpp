@@ -18,6 +18,7 @@ namespace {
 
 using screenkit::BoxValues;
 using screenkit::Console;
+using screenkit::print_line_at;
 namespace colour = screenkit::colour;
 
 // Both boxes and their texts: bright white on brown; the warning under the
@@ -44,11 +45,9 @@ std::string ask_month(Console& con) {
     const float base_column = box.left_column;
 
     con.set_colours(kBoxColours);
-    con.move_cursor(base_row + 2, base_column + 5);
-    con.print_line("What month do you want to use..(01...12)..");
+    print_line_at(con, base_row + 2, base_column + 5, "What month do you want to use..(01...12)..");
     con.set_colours(kWarningColours);
-    con.move_cursor(base_row + 4, base_column + 10);
-    con.print_line("MUST HAVE ALREADY CREATED MONTHLY LOG !!!");
+    print_line_at(con, base_row + 4, base_column + 10, "MUST HAVE ALREADY CREATED MONTHLY LOG !!!");
     // The "? " of the entry lands on the last two dots of the question.
     con.set_colours(kBoxColours);
     con.move_cursor(base_row + 2, base_column + 45);
@@ -71,27 +70,22 @@ void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& ti
     float block_offset = 1;
     float block_row = 0;
     con.set_colours(kBoxColours);
-    con.move_cursor(base_row + 2, base_column + 20);
-    con.print_line("Complete Listing Log (time on each node)...........");
+    print_line_at(con, base_row + 2, base_column + 20, "Complete Listing Log (time on each node)...........");
 
     base_row += 5;
     base_column += 3;
     for (int k = 1; k <= kNodes; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         if (block_row == 0) {
-            con.move_cursor(base_row - 1, base_column + block_offset);
-            con.print_line("City          Hrs-mins");
-            con.move_cursor(base_row, base_column + block_offset);
-            con.print_line("-----------   --------");
+            print_line_at(con, base_row - 1, base_column + block_offset, "City          Hrs-mins");
+            print_line_at(con, base_row, base_column + block_offset, "-----------   --------");
         }
         const TimeTotals& total = times.totals[slot];
         const std::string time_text =
             screenkit::number_text(total.hours) + ":" + screenkit::number_text(total.minutes);
         block_row += 1;
-        con.move_cursor(base_row + block_row, base_column + block_offset);
-        con.print_line(city_names[slot]);
-        con.move_cursor(base_row + block_row, base_column + block_offset + 15);
-        con.print_line(time_text);
+        print_line_at(con, base_row + block_row, base_column + block_offset, city_names[slot]);
+        print_line_at(con, base_row + block_row, base_column + block_offset + 15, time_text);
         if (k == kEndOfFirstColumn) {
             block_row = 0;
             block_offset = 25;
