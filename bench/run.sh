@@ -65,7 +65,7 @@ fi
 note "building the release binary in $build"
 mkdir -p "$build"
 build_log=$build/bench-build.log
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLOG_BENCH=ON -DTOLLOG_TESTS=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLOG_BENCH=ON -DBUILD_TESTING=OFF \
   > "$build_log" 2>&1 || { cat "$build_log" >&2; die "configure failed"; }
 ninja -C "$build" tollog gen_calllog >> "$build_log" 2>&1 || { tail -30 "$build_log" >&2; die "build failed"; }
 tollog=$build/tollog
