@@ -3,6 +3,7 @@
 # control, any other argument gets one line on standard error and status
 # 2, and a help text that cannot be written is no success.
 binary=${1:?path to tollog}
+binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 source_dir=${2:?source directory}
 version=$(sed -n 's/^project(tollog VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 work=$(mktemp -d "${TMPDIR:-/tmp}/tollog-arguments.XXXXXX")
@@ -43,6 +44,12 @@ run foo --version
 grep -q "'foo'" "$work/err" && grep -q -- '--help' "$work/err" || fail "foo: $(cat "$work/err")"
 # Nothing was created or changed in the folder.
 [ -z "$(ls -A "$work" | grep -v -x -e out -e err)" ] || fail "files appeared: $(ls -A "$work")"
+
+# Standard output closed: the version cannot be written, and says so.
+(cd "$work" && "$binary" --version >&- 2>"$work/err")
+status=$?
+[ "$status" = 1 ] || fail "--version with standard output closed: status $status, expected 1"
+[ -s "$work/err" ] || fail "--version with standard output closed: nothing said on standard error"
 
 if [ -w /dev/full ]; then
     (cd "$work" && "$binary" --help >/dev/full 2>"$work/err")
