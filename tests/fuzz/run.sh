@@ -18,7 +18,7 @@ mkdir -p "$build_dir"
 (
     flock 9
     cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLOG_FUZZ=ON -DTOLLOG_TESTS=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLOG_FUZZ=ON -DBUILD_TESTING=OFF \
         ${TOLLOG_WERROR:+-DTOLLOG_WERROR=$TOLLOG_WERROR} >/dev/null
     cmake --build "$build_dir" >/dev/null
 ) 9>"$build_dir/.build-lock"
