@@ -17,7 +17,6 @@ using terminal::kRows;
 
 constexpr int kScrollBottom = 24;  // rows 1..24 scroll; row 25 never does
 constexpr std::size_t kLongestFittingText = 255;
-constexpr unsigned kBlinkBit = 0x80;  // of the attribute byte, for a foreground of 16..31
 
 [[noreturn]] void illegal_function_call(const char* what) {
     throw Failure(FailureCode::IllegalFunctionCall, std::string("Illegal function call: ") + what);
@@ -123,8 +122,8 @@ void Console::clear_screen() {
 void Console::set_colours(float foreground, float background) {
     const int fg = checked(foreground, 0, 31, "colour");
     const int bg = checked(background, 0, 15, "colour");
-    attribute_ = static_cast<unsigned char>((fg >= 16 ? kBlinkBit : 0u) | static_cast<unsigned>((bg & 7) << 4) |
-                                            static_cast<unsigned>(fg & 15));
+    // A foreground of 16..31 blinks; a background of 8..15 shows as 0..7.
+    attribute_ = terminal::make_attribute(fg & 15, bg & 7, fg >= 16);
 }
 
 void Console::move_cursor(float row, float column) {
