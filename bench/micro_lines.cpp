@@ -2,7 +2,6 @@
 // through a call log, the listing's disconnect lines, and the reader by
 // buffer size and scan width.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 
 #include <filesystem>
@@ -34,7 +33,8 @@ struct Length {
 LineReader reader_of(const TemporaryLog& log, std::size_t buffer = kReadBufferSize,
                      ScanWidth width = widest_scan_width()) {
     std::filesystem::current_path(log.folder());
-    return LineReader(FileDescriptor(::open(log.name().c_str(), O_RDONLY | O_CLOEXEC)), log.name(), buffer, width);
+    return LineReader(FileDescriptor(::open(log.name().c_str(), O_RDONLY | O_CLOEXEC)), log.name(), buffer,
+                      width);
 }
 
 void every_line(benchmark::State& state, const TemporaryLog& log) {

@@ -142,7 +142,8 @@ __m128i stop16(const char* p) noexcept {
 std::size_t next_stop_sse2(const char* data, std::size_t block, std::size_t blocks) noexcept {
     for (; block < blocks; ++block) {
         const char* p = data + block * kScanBlock;
-        const __m128i any = _mm_or_si128(_mm_or_si128(stop16(p), stop16(p + 16)), _mm_or_si128(stop16(p + 32), stop16(p + 48)));
+        const __m128i any = _mm_or_si128(_mm_or_si128(stop16(p), stop16(p + 16)),
+                                         _mm_or_si128(stop16(p + 32), stop16(p + 48)));
         if (_mm_movemask_epi8(any) != 0) break;
     }
     return block;
@@ -152,17 +153,21 @@ std::size_t next_stop_sse2(const char* data, std::size_t block, std::size_t bloc
 
 #define TOLLOG_AVX2 __attribute__((target("avx2")))
 
-TOLLOG_AVX2 __m256i load32(const char* p) noexcept { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+TOLLOG_AVX2 __m256i load32(const char* p) noexcept {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
 
 TOLLOG_AVX2 std::uint64_t bits32(__m256i hits) noexcept {
     return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
 }
 
 TOLLOG_AVX2 __m256i nul_or_26_32(__m256i v) noexcept {
-    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()), _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kEndOfFile)));
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
+                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kEndOfFile)));
 }
 
-TOLLOG_AVX2 void classify_avx2(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept {
+TOLLOG_AVX2 void classify_avx2(const char* p, std::size_t count, const char (&firsts)[2],
+                               BlockClass* out) noexcept {
     const __m256i cr = _mm256_set1_epi8(kCr);
     const __m256i lf = _mm256_set1_epi8(kLf);
     const __m256i first = _mm256_set1_epi8(firsts[0]);
@@ -171,10 +176,11 @@ TOLLOG_AVX2 void classify_avx2(const char* p, std::size_t count, const char (&fi
         const char* block = p + b * kScanBlock;
         const __m256i low = load32(block);
         const __m256i high = load32(block + 32);
-        RawBits raw{bits32(_mm256_cmpeq_epi8(low, cr)) | bits32(_mm256_cmpeq_epi8(high, cr)) << 32,
-                          bits32(_mm256_cmpeq_epi8(low, lf)) | bits32(_mm256_cmpeq_epi8(high, lf)) << 32,
-                          bits32(nul_or_26_32(low)) | bits32(nul_or_26_32(high)) << 32,
-                          {bits32(_mm256_cmpeq_epi8(low, first)) | bits32(_mm256_cmpeq_epi8(high, first)) << 32, 0}};
+        RawBits raw{
+            bits32(_mm256_cmpeq_epi8(low, cr)) | bits32(_mm256_cmpeq_epi8(high, cr)) << 32,
+            bits32(_mm256_cmpeq_epi8(low, lf)) | bits32(_mm256_cmpeq_epi8(high, lf)) << 32,
+            bits32(nul_or_26_32(low)) | bits32(nul_or_26_32(high)) << 32,
+            {bits32(_mm256_cmpeq_epi8(low, first)) | bits32(_mm256_cmpeq_epi8(high, first)) << 32, 0}};
         raw.first[1] = firsts[1] == firsts[0] ? raw.first[0]
                                               : bits32(_mm256_cmpeq_epi8(low, second)) |
                                                     bits32(_mm256_cmpeq_epi8(high, second)) << 32;
@@ -192,7 +198,8 @@ TOLLOG_AVX2 __m256i busy32(const char* p, __m256i first) noexcept {
     return _mm256_or_si256(start, _mm256_or_si256(lf_alone, nul_or_26_32(v)));
 }
 
-TOLLOG_AVX2 std::size_t next_busy_avx2(const char* data, std::size_t block, std::size_t blocks, char first) noexcept {
+TOLLOG_AVX2 std::size_t next_busy_avx2(const char* data, std::size_t block, std::size_t blocks,
+                                       char first) noexcept {
     const __m256i wanted = _mm256_set1_epi8(first);
     for (; block < blocks; ++block) {
         const char* p = data + block * kScanBlock;
@@ -222,9 +229,12 @@ TOLLOG_AVX2 std::size_t next_stop_avx2(const char* data, std::size_t block, std:
 
 TOLLOG_AVX512 __m512i load64(const char* p) noexcept { return _mm512_loadu_si512(p); }
 
-TOLLOG_AVX512 __mmask64 eq64(__m512i v, char c) noexcept { return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c)); }
+TOLLOG_AVX512 __mmask64 eq64(__m512i v, char c) noexcept {
+    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
+}
 
-TOLLOG_AVX512 void classify_avx512(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept {
+TOLLOG_AVX512 void classify_avx512(const char* p, std::size_t count, const char (&firsts)[2],
+                                   BlockClass* out) noexcept {
     for (std::size_t b = 0; b < count; ++b) {
         const char* block = p + b * kScanBlock;
         const __m512i v = load64(block);

@@ -16,11 +16,11 @@ inline constexpr std::size_t kScanBlock = 64;
 // a line; wherever `odd` has a bit, the lines must be read by the rules
 // byte by byte.
 struct BlockClass {
-    std::uint64_t starts = 0;  // the byte before is a CR or an LF
+    std::uint64_t starts = 0;         // the byte before is a CR or an LF
     std::uint64_t leads[2] = {0, 0};  // starts that hold the first and the second byte asked for
-    std::uint64_t cr = 0;      // CR
-    std::uint64_t odd = 0;     // NUL, 26, or an LF that does not follow a CR
-    std::uint64_t stops = 0;   // CR, NUL, 26: where a line's text is interrupted
+    std::uint64_t cr = 0;             // CR
+    std::uint64_t odd = 0;            // NUL, 26, or an LF that does not follow a CR
+    std::uint64_t stops = 0;          // CR, NUL, 26: where a line's text is interrupted
 };
 
 // The ways of working the blocks out: with 64-byte vectors (AVX-512), with

@@ -25,7 +25,9 @@ inline constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
 
 // The byte positions of a word that are zero, as their top bits; exact for
 // the lowest of them, which is all that is asked of it.
-inline std::uint64_t zero_bytes(std::uint64_t word) noexcept { return (word - kEachByte) & ~word & (kEachByte << 7); }
+inline std::uint64_t zero_bytes(std::uint64_t word) noexcept {
+    return (word - kEachByte) & ~word & (kEachByte << 7);
+}
 
 // The first " 00:" of a text, eight places at a time where the text is long
 // enough to load them (byte k of the text in byte k of a word), one at a
@@ -35,8 +37,9 @@ inline std::size_t find_marker(std::string_view text) noexcept {
     std::size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 11 <= text.size(); i += 8) {
-            const std::uint64_t differ = (load8(p + i) ^ (kEachByte * ' ')) | (load8(p + i + 1) ^ (kEachByte * '0')) |
-                                         (load8(p + i + 2) ^ (kEachByte * '0')) | (load8(p + i + 3) ^ (kEachByte * ':'));
+            const std::uint64_t differ =
+                (load8(p + i) ^ (kEachByte * ' ')) | (load8(p + i + 1) ^ (kEachByte * '0')) |
+                (load8(p + i + 2) ^ (kEachByte * '0')) | (load8(p + i + 3) ^ (kEachByte * ':'));
             if (const std::uint64_t hits = zero_bytes(differ))
                 return i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
         }

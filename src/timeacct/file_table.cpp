@@ -18,7 +18,8 @@ namespace {
 bool valid_channel(int channel) noexcept { return channel == kReadChannel || channel == kWriteChannel; }
 
 std::size_t slot_of(int channel) {
-    if (!valid_channel(channel)) throw Failure(FailureCode::BadFileName, "bad channel " + std::to_string(channel));
+    if (!valid_channel(channel))
+        throw Failure(FailureCode::BadFileName, "bad channel " + std::to_string(channel));
     return static_cast<std::size_t>(channel - 1);
 }
 
@@ -71,7 +72,8 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw_system_failure(errno, "cannot open", path);
-    readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size, options_.width);
+    readers_[slot] =
+        std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size, options_.width);
     readers_[slot]->before_refill([this, slot] {
         terminal::end_if_terminated();
         if (refill_hooks_[slot]) refill_hooks_[slot]();

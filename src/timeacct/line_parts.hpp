@@ -103,7 +103,8 @@ private:
 // the match text; until then they are held.
 class DateLineCopy {
 public:
-    DateLineCopy(std::string_view match, LineWriter& out) : match_(match), out_(out), head_(match.size() + 1) {}
+    DateLineCopy(std::string_view match, LineWriter& out)
+        : match_(match), out_(out), head_(match.size() + 1) {}
 
     void whole(std::string_view line) {
         is_date_ = timeacct::is_date_line(line, match_);

@@ -25,7 +25,9 @@ constexpr std::size_t kPlainLineBlocks = 4;
 // keeps the data aligned and holds the byte before it, and one behind, so
 // that a block may be loaded where the data ends part-way.
 LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size, ScanWidth width)
-    : fd_(std::move(fd)), name_(std::move(name)), scanner_(block_scanner(width)),
+    : fd_(std::move(fd)),
+      name_(std::move(name)),
+      scanner_(block_scanner(width)),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {
     const std::size_t blocks = (capacity_ + kScanBlock - 1) / kScanBlock + 2;
     try {
@@ -146,7 +148,8 @@ std::size_t LineReader::last_start_before(std::size_t at, std::size_t line) cons
         if (block == at / kScanBlock && at % kScanBlock != kScanBlock - 1)
             starts &= (std::uint64_t{1} << (at % kScanBlock + 1)) - 1;
         if (block == low / kScanBlock) starts &= ~std::uint64_t{0} << (low % kScanBlock);
-        if (starts != 0) return block * kScanBlock + kScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(starts));
+        if (starts != 0)
+            return block * kScanBlock + kScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(starts));
     }
     return line;
 }

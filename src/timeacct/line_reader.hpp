@@ -75,7 +75,8 @@ public:
         if (at_end()) fail_past_end();
         if (!open_) {
             // The end of a line that seek found is mostly known already.
-            const std::size_t line_end = pos_ == lead_ && lead_end_ != kUnknown ? lead_end_ : plain_line_end();
+            const std::size_t line_end =
+                pos_ == lead_ && lead_end_ != kUnknown ? lead_end_ : plain_line_end();
             if (line_end != kUnknown) {
                 const std::size_t start = pos_;
                 pos_ = line_end + 1;

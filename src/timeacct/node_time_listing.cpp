@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "screenkit/framed_box.hpp"
 #include "screenkit/console_input.hpp"
+#include "screenkit/framed_box.hpp"
 #include "screenkit/key_wait.hpp"
 #include "screenkit/number_text.hpp"
 #include "timeacct/carry_without_branches.hpp"

@@ -44,7 +44,8 @@ bool is_disconnect_line(std::string_view line) noexcept { return !line.empty() &
 
 ElapsedTime elapsed_time_of_field(std::string_view field) {
     const std::string_view last_two = field.size() > 2 ? field.substr(field.size() - 2) : field;
-    return ElapsedTime{part_value(characters(field, 0, 2)), part_value(characters(field, 3, 2)), part_value(last_two)};
+    return ElapsedTime{part_value(characters(field, 0, 2)), part_value(characters(field, 3, 2)),
+                       part_value(last_two)};
 }
 
 std::string_view elapsed_time_field(std::string_view disconnect_line) noexcept {
@@ -76,7 +77,8 @@ float text_value(std::string_view text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const std::size_t number = i;
     std::uint64_t whole = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    for (; i < text.size() && is_digit(text[i]); ++i)
+        whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
     std::size_t digits = i - number;
     bool point = false;
     if (i < text.size() && text[i] == '.') {

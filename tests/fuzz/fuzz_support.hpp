@@ -15,17 +15,16 @@ namespace tollog::fuzz {
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(std::string_view what, std::string_view detail = {});
 
-#define FUZZ_CHECK(condition, detail)                                   \
-    do {                                                                \
-        if (!(condition)) ::tollog::fuzz::fail(#condition, (detail));   \
+#define FUZZ_CHECK(condition, detail)                                 \
+    do {                                                              \
+        if (!(condition)) ::tollog::fuzz::fail(#condition, (detail)); \
     } while (false)
 
 // The input of one run, taken from the front piece by piece; whatever is
 // asked for past its end is 0 or empty.
 class Input {
 public:
-    Input(const std::uint8_t* data, std::size_t size)
-        : bytes_(reinterpret_cast<const char*>(data), size) {}
+    Input(const std::uint8_t* data, std::size_t size) : bytes_(reinterpret_cast<const char*>(data), size) {}
 
     std::uint8_t byte() {
         if (bytes_.empty()) return 0;

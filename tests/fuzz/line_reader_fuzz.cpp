@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_support.hpp"
 #include "base/failure.hpp"
+#include "fuzz_support.hpp"
 #include "timeacct/file_descriptor.hpp"
 #include "timeacct/line_parts.hpp"
 #include "timeacct/line_reader.hpp"
@@ -59,7 +59,8 @@ struct Collected {
 };
 
 // The plain form of a search for a line with a prefix: lines read one by one.
-std::optional<std::string> plain_next_line_starting_with(tollog::fuzz::PlainReading& plain, std::string_view prefix) {
+std::optional<std::string> plain_next_line_starting_with(tollog::fuzz::PlainReading& plain,
+                                                         std::string_view prefix) {
     while (std::optional<std::string> line = plain.read_line())
         if (line->starts_with(prefix)) return line;
     return std::nullopt;
@@ -106,19 +107,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::size_t n = reader.whole_lines(prefix.front(), batch, std::size(batch));
                 for (std::size_t i = 0; i < n; ++i) {
                     const std::optional<std::string> wanted = plain_next_line_starting_with(plain, prefix);
-                    FUZZ_CHECK(wanted && batch[i] == *wanted, "a batch of " + visible(prefix) + ", " + where());
+                    FUZZ_CHECK(wanted && batch[i] == *wanted,
+                               "a batch of " + visible(prefix) + ", " + where());
                 }
                 if (n != 0) continue;
             }
             const std::optional<std::string> expected = plain_next_line_starting_with(plain, prefix);
             const std::optional<std::string> found = next_line_starting_with(reader, prefix);
-            FUZZ_CHECK(found.has_value() == expected.has_value(), "search for " + visible(prefix) + ", " + where());
+            FUZZ_CHECK(found.has_value() == expected.has_value(),
+                       "search for " + visible(prefix) + ", " + where());
             if (!found) {
                 FUZZ_CHECK(reader.at_end(), "not at the end after a failed search, " + where());
                 return 0;
             }
-            FUZZ_CHECK(*found == *expected, "found \"" + visible(*found) + "\", expected \"" + visible(*expected) +
-                                                "\" for " + visible(prefix) + ", " + where());
+            FUZZ_CHECK(*found == *expected, "found \"" + visible(*found) + "\", expected \"" +
+                                                visible(*expected) + "\" for " + visible(prefix) + ", " +
+                                                where());
             FUZZ_CHECK(reader.at_end() == plain.at_end(), where());
             continue;
         }
@@ -139,17 +143,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (kind == 2) {
             tollog::timeacct::DisconnectParts parts;
             reader.take_line(parts);
-            const std::string_view code = expected->size() <= 2 ? std::string_view{} : std::string_view(*expected).substr(2, 5);
-            FUZZ_CHECK(parts.code() == code, "code \"" + visible(parts.code()) + "\" of \"" + visible(*expected) + "\", " + where());
+            const std::string_view code =
+                expected->size() <= 2 ? std::string_view{} : std::string_view(*expected).substr(2, 5);
+            FUZZ_CHECK(parts.code() == code, "code \"" + visible(parts.code()) + "\" of \"" +
+                                                 visible(*expected) + "\", " + where());
             const std::string_view field = tollog::timeacct::elapsed_time_field(*expected);
-            FUZZ_CHECK(parts.field() == field, "field \"" + visible(parts.field()) + "\", expected \"" + visible(field) +
-                                                   "\" of \"" + visible(*expected) + "\", " + where());
+            FUZZ_CHECK(parts.field() == field, "field \"" + visible(parts.field()) + "\", expected \"" +
+                                                   visible(field) + "\" of \"" + visible(*expected) + "\", " +
+                                                   where());
         } else {
             Collected line;
             reader.take_line(line);
             FUZZ_CHECK(line.sound(), "a line handed on wrongly, " + where());
-            FUZZ_CHECK(line.text == *expected,
-                       "read \"" + visible(line.text) + "\", expected \"" + visible(*expected) + "\", " + where());
+            FUZZ_CHECK(line.text == *expected, "read \"" + visible(line.text) + "\", expected \"" +
+                                                   visible(*expected) + "\", " + where());
         }
         FUZZ_CHECK(reader.at_end() == plain.at_end(), where());
     }

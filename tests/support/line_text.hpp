@@ -1,10 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "timeacct/line_reader.hpp"
 
@@ -52,7 +52,8 @@ inline std::string read_line(timeacct::LineReader& reader) {
 
 // The next line that begins with `prefix`: a seek for its first character,
 // then the line; nothing when the file ends first.
-inline std::optional<std::string> next_line_starting_with(timeacct::LineReader& reader, std::string_view prefix) {
+inline std::optional<std::string> next_line_starting_with(timeacct::LineReader& reader,
+                                                          std::string_view prefix) {
     for (;;) {
         if (prefix.empty() ? reader.at_end() : !reader.seek(prefix.front())) return std::nullopt;
         std::string line = read_line(reader);

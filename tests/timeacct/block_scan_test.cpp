@@ -75,8 +75,8 @@ TEST(BlockScan, EveryWidthAgreesWithTheNarrowest) {
             BlockClass got[kBlocks];
             scanner.classify(data, kBlocks, firsts, got);
             for (std::size_t b = 0; b < kBlocks; ++b)
-                ASSERT_TRUE(got[b] == expected[b]) << "round " << round << ", block " << b << ", width "
-                                                   << static_cast<int>(width);
+                ASSERT_TRUE(got[b] == expected[b])
+                    << "round " << round << ", block " << b << ", width " << static_cast<int>(width);
             for (std::size_t from = 0; from <= kBlocks; ++from) {
                 ASSERT_EQ(scanner.next_busy(data, from, kBlocks, firsts[0]),
                           reference.next_busy(data, from, kBlocks, firsts[0]))

@@ -1,9 +1,8 @@
 #include "timeacct/file_table.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -27,12 +26,14 @@ TEST(FileTable, ReadsTheLinesOfAFile) {
     FileTable files;
     files.open_for_reading("TOLLOG.TIM", kReadChannel);
     std::vector<std::string> lines;
-    while (!files.end_of_file(kReadChannel)) lines.emplace_back(testing::read_line(files.reader(kReadChannel)));
+    while (!files.end_of_file(kReadChannel))
+        lines.emplace_back(testing::read_line(files.reader(kReadChannel)));
     EXPECT_EQ(lines, (std::vector<std::string>{"3/01/87", "x", "D 00:01:02:03"}));
     EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(kReadChannel)); }), FailureCode::InputPastEnd);
     files.close(kReadChannel);
     EXPECT_FALSE(files.is_open(kReadChannel));
-    EXPECT_EQ(dir.read_file("TOLLOG.TIM"), "3/01/87\r\nx\r\nD 00:01:02:03\r\n") << "the file read is left as it was";
+    EXPECT_EQ(dir.read_file("TOLLOG.TIM"), "3/01/87\r\nx\r\nD 00:01:02:03\r\n")
+        << "the file read is left as it was";
 }
 
 TEST(FileTable, OpeningForReadingFails) {
@@ -43,10 +44,13 @@ TEST(FileTable, OpeningForReadingFails) {
     };
     const std::vector<Case> cases = {
         {"missing file", [](const ScratchDirectory&) {}, FailureCode::FileNotFound},
-        {"a directory", [](const ScratchDirectory& d) { std::filesystem::create_directory(d.path() / "TOLLOG.TIM"); },
+        {"a directory",
+         [](const ScratchDirectory& d) { std::filesystem::create_directory(d.path() / "TOLLOG.TIM"); },
          FailureCode::PathFileAccessError},
         {"a dangling link",
-         [](const ScratchDirectory& d) { std::filesystem::create_symlink("nowhere", d.path() / "TOLLOG.TIM"); },
+         [](const ScratchDirectory& d) {
+             std::filesystem::create_symlink("nowhere", d.path() / "TOLLOG.TIM");
+         },
          FailureCode::FileNotFound},
     };
     for (const Case& c : cases) {
@@ -152,7 +156,8 @@ TEST(FileTable, ANameReachingOutOfTheDirectoryIsRefused) {
             << ::testing::PrintToString(month);
         EXPECT_FALSE(files.is_open(kWriteChannel));
     }
-    EXPECT_EQ(failure_of([&] { files.open_for_writing("sub/TOLLOG.LOG", kWriteChannel); }), FailureCode::BadFileName);
+    EXPECT_EQ(failure_of([&] { files.open_for_writing("sub/TOLLOG.LOG", kWriteChannel); }),
+              FailureCode::BadFileName);
     EXPECT_EQ(dir.listing(), before);
     EXPECT_EQ(dir.read_file("sub/TOLLOG.LOG"), "kept\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "TOLLOG"));

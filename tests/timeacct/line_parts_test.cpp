@@ -34,12 +34,18 @@ void each_cut(std::string_view line, Sink& sink, Check check) {
 }
 
 TEST(LineParts, DisconnectPartsAreTheRulesParts) {
-    const std::vector<std::string> lines = {"",  "D", "D CAPAL 00:01:02:03 Disconnect", "D CAPAL 00:01",
-                                            "DxNYNYO 12:34:56:78", "D 00:00:00:00 00:11:22:33",
-                                            "D  00 00:1 00:2", "D CAP 0 00 00: 00:1:2:3"};
+    const std::vector<std::string> lines = {"",
+                                            "D",
+                                            "D CAPAL 00:01:02:03 Disconnect",
+                                            "D CAPAL 00:01",
+                                            "DxNYNYO 12:34:56:78",
+                                            "D 00:00:00:00 00:11:22:33",
+                                            "D  00 00:1 00:2",
+                                            "D CAP 0 00 00: 00:1:2:3"};
     DisconnectParts parts;
     for (const std::string& line : lines) {
-        const std::string_view code = line.size() <= 2 ? std::string_view{} : std::string_view(line).substr(2, 5);
+        const std::string_view code =
+            line.size() <= 2 ? std::string_view{} : std::string_view(line).substr(2, 5);
         each_cut(line, parts, [&](const std::string& how) {
             EXPECT_EQ(parts.code(), code) << line << ", " << how;
             EXPECT_EQ(parts.field(), elapsed_time_field(line)) << line << ", " << how;
@@ -53,9 +59,9 @@ TEST(LineParts, DateLineCopyWritesTheDateLinesOfTheMonth) {
         std::string match;
         bool is_date;
     };
-    const std::vector<Case> cases = {{"3/07/87 21:14", "3", true}, {"30/07", "3", false}, {"3", "3", true},
-                                     {"", "3", false},           {"12/01", "12", true}, {"1", "12", false},
-                                     {"anything", "", true},     {"", "", true}};
+    const std::vector<Case> cases = {
+        {"3/07/87 21:14", "3", true}, {"30/07", "3", false}, {"3", "3", true},       {"", "3", false},
+        {"12/01", "12", true},        {"1", "12", false},    {"anything", "", true}, {"", "", true}};
     ScratchDirectory dir;
     for (const Case& c : cases) {
         std::string expected;

@@ -17,9 +17,9 @@ namespace tollog::timeacct {
 namespace {
 
 using namespace std::string_literals;
+using testing::failure_of;
 using testing::next_line_starting_with;
 using testing::read_line;
-using testing::failure_of;
 using testing::ScratchDirectory;
 using Lines = std::vector<std::string>;
 
@@ -89,10 +89,16 @@ const std::vector<Case>& cases() {
         {"NUL dropped", "a\0b\0\r\n\0"s, {"ab", ""}},
         {"NUL between LF and CR", "a\n\0\rb\r"s, {"a\n\rb"}},
         {"NUL between CR and LF", "a\r\0\nb\r"s, {"a", "\nb"}},
-        {"26 in the middle", "ab\r\ncd\x1a" "ef\r\ngh\r\n", {"ab", "cd"}},
+        {"26 in the middle",
+         "ab\r\ncd\x1a"
+         "ef\r\ngh\r\n",
+         {"ab", "cd"}},
         {"26 at a line start", "ab\r\n\x1a\r\ncd", {"ab"}},
         {"26 after a CR", "ab\r\x1a\n", {"ab"}},
-        {"26 first", "\x1a" "ab\r\n", {}},
+        {"26 first",
+         "\x1a"
+         "ab\r\n",
+         {}},
         {"empty lines", "\r\n\r\n\r\r", {"", "", "", ""}},
         {"CR CR LF", "a\r\r\n", {"a", ""}},
         {"LF after a CR LF", "a\r\n\nb", {"a", "\nb"}},
@@ -121,7 +127,8 @@ TEST(LineReader, GivesTheSameLinesWhereverTheBufferEnds) {
         for (std::size_t size = 1; size <= c.bytes.size() + 1; ++size) {
             EXPECT_EQ(read_all(dir, c.bytes, size), c.lines) << c.what << ", buffer of " << size;
             for (const char* prefix : {"a", "ab"})
-                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix), only_starting_with(c.lines, prefix))
+                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix),
+                          only_starting_with(c.lines, prefix))
                     << c.what << ", prefix \"" << prefix << "\", buffer of " << size;
         }
     }
@@ -144,7 +151,8 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
             bytes += c;
         }
         for (const ScanWidth width : widths())
-            for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100}, kReadBufferSize})
+            for (std::size_t size :
+                 {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100}, kReadBufferSize})
                 ASSERT_EQ(read_all(dir, bytes, size, width), plain_reading(bytes))
                     << "round " << round << ", buffer of " << size << ", width " << static_cast<int>(width);
     }
@@ -166,8 +174,8 @@ Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, s
 
 // The lines beginning with one character, as the listing takes them: as
 // many at a time as whole_lines gives, the others one by one.
-Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size, char first,
-                       ScanWidth width) {
+Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                       char first, ScanWidth width) {
     LineReader reader = reader_of(dir, bytes, buffer_size, width);
     Lines lines;
     std::string_view batch[3];
@@ -192,8 +200,8 @@ Lines only_starting_with(const Lines& lines, std::string_view prefix) {
 // Mostly call-log-like lines, with now and then the bytes that make the
 // bulk skip give way to reading line by line.
 std::string random_file(std::mt19937& random, std::size_t tokens, bool odd_bytes) {
-    static const std::vector<std::string> common = {"\r\n", "\r\n", "\r\n", "\r", "a", "b", "3", "D", "1", "0",
-                                                    "3/05/87", "D 00:01:02:03", "10/01"};
+    static const std::vector<std::string> common = {
+        "\r\n", "\r\n", "\r\n", "\r", "a", "b", "3", "D", "1", "0", "3/05/87", "D 00:01:02:03", "10/01"};
     static const std::vector<std::string> odd = {"\n", "\n\r", std::string(1, '\0'), "\x1a"};
     std::uniform_int_distribution<std::size_t> pick_common(0, common.size() - 1);
     std::uniform_int_distribution<std::size_t> pick_odd(0, odd.size() - 1);
@@ -231,13 +239,15 @@ TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
                 for (std::size_t size :
                      {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize}) {
                     ASSERT_EQ(lines_starting_with(dir, bytes, size, prefix, width), wanted)
-                        << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size << ", width "
-                        << static_cast<int>(width) << ", file " << ::testing::PrintToString(bytes);
-                    if (std::strlen(prefix) == 1)
+                        << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
+                        << ", width " << static_cast<int>(width) << ", file "
+                        << ::testing::PrintToString(bytes);
+                    if (std::strlen(prefix) == 1) {
                         ASSERT_EQ(lines_in_batches(dir, bytes, size, prefix[0], width), wanted)
                             << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
                             << ", width " << static_cast<int>(width) << ", in batches, file "
                             << ::testing::PrintToString(bytes);
+                    }
                 }
             }
         }
@@ -256,7 +266,10 @@ TEST(LineReader, ReadsATenMegabyteLine) {
 
 TEST(LineReader, EndOfFileConsumesNothing) {
     ScratchDirectory dir;
-    LineReader reader = reader_of(dir, "\0a\r\nb\x1a" "c"s, 4);
+    LineReader reader = reader_of(dir,
+                                  "\0a\r\nb\x1a"
+                                  "c"s,
+                                  4);
     EXPECT_FALSE(reader.at_end()) << "a NUL is a byte";
     EXPECT_FALSE(reader.at_end());
     EXPECT_EQ(read_line(reader), "a");
@@ -268,11 +281,17 @@ TEST(LineReader, EndOfFileConsumesNothing) {
 
 TEST(LineReader, ReadingAtTheEndFails) {
     ScratchDirectory dir;
-    const std::vector<std::pair<std::string, int>> files = {{"", 0}, {"a\r\n", 1}, {"a", 1}, {"a\r\n\x1a" "b\r\n", 1}};
+    const std::vector<std::pair<std::string, int>> files = {{"", 0},
+                                                            {"a\r\n", 1},
+                                                            {"a", 1},
+                                                            {"a\r\n\x1a"
+                                                             "b\r\n",
+                                                             1}};
     for (const auto& [bytes, lines] : files) {
         LineReader reader = reader_of(dir, bytes, 2);
         for (int i = 0; i < lines; ++i) read_line(reader);
-        EXPECT_EQ(failure_of([&] { read_line(reader); }), FailureCode::InputPastEnd) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(failure_of([&] { read_line(reader); }), FailureCode::InputPastEnd)
+            << ::testing::PrintToString(bytes);
         EXPECT_EQ(failure_of([&] { read_line(reader); }), FailureCode::InputPastEnd) << "and again";
     }
 }

@@ -94,13 +94,15 @@ TEST(QuickRules, NodeSumsFoldIntoTheTotalsTheRuleGives) {
         NodeSums sums;
         sums.start(folded);
         for (int i = 0; i < 300; ++i) {
-            char field[16];
+            char field[32];
             // Now and then a field the sums cannot take: seconds above 59,
             // or not two digits.
             if (odd(random) == 0)
-                std::snprintf(field, sizeof field, "%02d:%02d:%d", hours(random), minutes(random), 60 + odd(random));
+                std::snprintf(field, sizeof field, "%02d:%02d:%d", hours(random), minutes(random),
+                              60 + odd(random));
             else
-                std::snprintf(field, sizeof field, "%02d:%02d:%02d", hours(random), minutes(random), minutes(random));
+                std::snprintf(field, sizeof field, "%02d:%02d:%02d", hours(random), minutes(random),
+                              minutes(random));
             last_plain = elapsed_time_of_field(field);
             add_to_totals(plain, last_plain);
             const std::int32_t parts = field_scan::usual_field(field);
