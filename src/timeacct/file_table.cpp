@@ -110,12 +110,10 @@ void FileTable::close_all() {
 }
 
 void FileTable::close_all_quietly() noexcept {
-    for (int channel : {kReadChannel, kWriteChannel}) {
-        try {
-            close(channel);
-        } catch (...) {
-            // The failure that brought us here has been reported.
-        }
+    for (const std::size_t slot : {std::size_t{0}, std::size_t{1}}) {
+        readers_[slot].reset();
+        refill_hooks_[slot] = nullptr;
+        if (std::unique_ptr<LineWriter> writer = std::move(writers_[slot])) writer->abandon();
     }
 }
 

@@ -75,9 +75,10 @@ public:
     // Closes every channel, writing out what it can, then raises the first
     // failure met, if any.
     void close_all();
-    // Closes every channel, writing out what it can, and raises nothing: for
-    // the failure trap, which has already shown the notice for the failure
-    // that left the files open.
+    // Closes every channel, writing out the lines that were ended (a line a
+    // failure or a signal cut short is dropped), and raises nothing: for the
+    // failure trap, which has already shown the notice for the failure that
+    // left the files open, and for the end of the program.
     void close_all_quietly() noexcept;
     bool is_open(int channel) const noexcept;
 

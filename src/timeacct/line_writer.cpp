@@ -19,7 +19,20 @@ LineWriter::LineWriter(FileDescriptor fd, std::string name, std::size_t buffer_s
 
 void LineWriter::write_line(std::string_view text) {
     put(text);
-    put("\r\n");
+    end_line();
+}
+
+void LineWriter::abandon() noexcept {
+    try {
+        if (!failed_ && whole_lines_end_ > written_) {
+            used_ = static_cast<std::size_t>(whole_lines_end_ - written_);
+            flush();
+        }
+    } catch (...) {
+        // The failure that brought us here has been reported.
+    }
+    if (!failed_ && written_ > whole_lines_end_) (void)::ftruncate(fd_.get(), static_cast<off_t>(whole_lines_end_));
+    (void)fd_.close();
 }
 
 void LineWriter::finish() {
@@ -58,6 +71,7 @@ void LineWriter::write_all(const char* bytes, std::size_t count) {
         }
         bytes += done;
         count -= static_cast<std::size_t>(done);
+        written_ += static_cast<std::uint64_t>(done);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,10 +24,18 @@ public:
     // A line written in pieces: its text, in as many calls as it comes in,
     // then its end.
     void put_text(std::string_view text) { put(text); }
-    void end_line() { put("\r\n"); }
+    void end_line() {
+        put("\r\n");
+        whole_lines_end_ = written_ + used_;
+    }
     // Writes out what is buffered and closes the file; a Failure when any
     // of it fails. The file is closed either way.
     void finish();
+    // For work that failed or was stopped part-way: writes out the lines
+    // that were ended, drops the text of a line that was not (cutting the
+    // file back where a long one was written out in part), and closes the
+    // file. Raises nothing.
+    void abandon() noexcept;
 
 private:
     void put(std::string_view bytes);
@@ -38,6 +47,8 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
+    std::uint64_t written_ = 0;          // bytes written to the file
+    std::uint64_t whole_lines_end_ = 0;  // where the last line ended that was ended
     bool failed_ = false;
 };
 

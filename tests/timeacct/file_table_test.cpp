@@ -228,6 +228,24 @@ TEST(FileTable, ClosingAfterAFailureKeepsWhatWasWritten) {
     EXPECT_EQ(dir.read_file("TOLLOG6.LOG"), "6/01/87\r\n");
 }
 
+// A line copied in pieces when the work stops part-way (a read that fails,
+// a terminating signal at a refill): the lines ended before it stay, its
+// own text goes, also where a long one was written out in part.
+TEST(FileTable, ClosingAfterAFailureDropsALineCutShort) {
+    ScratchDirectory dir;
+    for (const std::size_t cut : {std::size_t{10}, std::size_t{200'000}}) {
+        FileTable files;
+        files.open_for_writing("TOLLOG5.LOG", kWriteChannel);
+        LineWriter& out = files.writer(kWriteChannel);
+        out.write_line("5/01/87");
+        out.put_text("D CAPAL ");
+        out.end_line();
+        out.put_text(std::string(cut, 'x'));
+        files.close_all_quietly();
+        EXPECT_EQ(dir.read_file("TOLLOG5.LOG"), "5/01/87\r\nD CAPAL \r\n") << "a cut line of " << cut;
+    }
+}
+
 TEST(FileTable, ClosingAChannelNotOpenDoesNothing) {
     FileTable files;
     EXPECT_EQ(failure_of([&] {
