@@ -169,6 +169,7 @@ SignalWatch::~SignalWatch() {
     for (int s : kCrashing) ::sigaction(s, &state.previous[slot++], nullptr);
     for (int s : kOthers) ::sigaction(s, &state.previous[slot++], nullptr);
     state.taken_over.store(false);
+    state.termination.store(0);
     state.wake_fd = -1;
     for (int fd : wake_)
         if (fd >= 0) ::close(fd);

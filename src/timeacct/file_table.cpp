@@ -73,18 +73,18 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
 
 void FileTable::open_for_writing(std::string_view name, int channel) {
     const std::size_t slot = free_slot(channel);
-    std::string path = checked_name(name);
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!fd.valid()) throw_system_failure(errno, "cannot create", path);
-    writers_[slot] = std::make_unique<LineWriter>(std::move(fd), std::move(path));
+    writers_[slot] = std::make_unique<Writing>(checked_name(name));
 }
 
 void FileTable::close(int channel) {
     const std::size_t slot = slot_of(channel);
     readers_[slot].reset();
     // Taken out of the table first: the channel is closed even when the
-    // last write fails.
-    if (std::unique_ptr<LineWriter> writer = std::move(writers_[slot])) writer->finish();
+    // last write fails, and the temporary file goes with it.
+    if (const std::unique_ptr<Writing> writing = std::move(writers_[slot]); writing && !writing->lines.failed()) {
+        writing->lines.flush();
+        writing->file.put_in_place();
+    }
 }
 
 void FileTable::close_all() {
@@ -100,13 +100,8 @@ void FileTable::close_all() {
 }
 
 void FileTable::close_all_quietly() noexcept {
-    for (int channel : {kReadChannel, kWriteChannel}) {
-        try {
-            close(channel);
-        } catch (...) {
-            // The failure that brought us here has been reported.
-        }
-    }
+    for (auto& reader : readers_) reader.reset();
+    for (auto& writing : writers_) writing.reset();
 }
 
 bool FileTable::is_open(int channel) const noexcept {

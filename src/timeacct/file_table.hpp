@@ -10,6 +10,7 @@
 
 #include "timeacct/line_reader.hpp"
 #include "timeacct/line_writer.hpp"
+#include "timeacct/replacement_file.hpp"
 
 namespace tollog::timeacct {
 
@@ -33,7 +34,11 @@ public:
     // An existing file; its first line is read next. Read-only: the file is
     // never written, renamed or deleted.
     void open_for_reading(std::string_view name, int channel);
-    // Created, or an existing file cut to length 0.
+    // A new file, written under a temporary name (ReplacementFile): the
+    // file of that name, if any, is replaced when the channel is closed
+    // with close() or close_all(), and stays exactly as it was when the
+    // channel is abandoned (a failed write, close_all_quietly(), the end of
+    // the table).
     void open_for_writing(std::string_view name, int channel);
     // True when no byte is left or the next byte is 26 (Ctrl-Z).
     bool end_of_file(int channel) { return reader(channel).at_end(); }
@@ -67,15 +72,18 @@ public:
     // The text followed by CR LF.
     void write_line(int channel, std::string_view text) { writer(channel).write_line(text); }
     // Nothing happens when the channel is not open. A file being written is
-    // written out completely; a write error surfaces here at the latest.
-    // The channel is closed even when that fails.
+    // written out completely and put in place; a write error surfaces here
+    // at the latest, and then the earlier file stays. The channel is closed
+    // even when that fails. A channel whose writing failed before is
+    // abandoned without a second failure.
     void close(int channel);
-    // Closes every channel, writing out what it can, then raises the first
+    // Closes every channel, the one being read first, then raises the first
     // failure met, if any.
     void close_all();
-    // Closes every channel, writing out what it can, and raises nothing: for
-    // the failure trap, which has already shown the notice for the failure
-    // that left the files open.
+    // Closes every channel and raises nothing: for the failure trap, which
+    // has already shown the notice for the failure that left the files
+    // open. A file being written is abandoned, not put in place: what the
+    // failed work wrote is not a whole file.
     void close_all_quietly() noexcept;
     bool is_open(int channel) const noexcept;
 
@@ -88,10 +96,17 @@ private:
             return *readers_[slot];
         throw_not_readable(channel);
     }
+    // A file being made, and its lines on the way in.
+    struct Writing {
+        explicit Writing(std::string name) : file(name), lines(file.fd(), std::move(name)) {}
+        ReplacementFile file;
+        LineWriter lines;
+    };
+
     LineWriter& writer(int channel) {
         const auto slot = static_cast<std::size_t>(channel - 1);
         if (slot < kChannels && writers_[slot]) [[likely]]
-            return *writers_[slot];
+            return writers_[slot]->lines;
         throw_not_writable(channel);
     }
     std::size_t free_slot(int channel) const;
@@ -99,7 +114,7 @@ private:
     [[noreturn]] void throw_not_writable(int channel) const;
 
     std::array<std::unique_ptr<LineReader>, kChannels> readers_;
-    std::array<std::unique_ptr<LineWriter>, kChannels> writers_;
+    std::array<std::unique_ptr<Writing>, kChannels> writers_;
 };
 
 }  // namespace tollog::timeacct
