@@ -30,6 +30,9 @@ int main() {
         tollog::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
         tollog::screenkit::Console console(terminal, terminal);
         tollog::timeacct::FileTable files;
+        // What the paint throttle holds back is on the screen before a read
+        // that waits (a call log on a FIFO, slow media).
+        files.before_wait([&console] { console.flush(); });
         try {
             status = tollog::shell::main_menu_loop(console, files, tollog::shell::standard_operations());
         } catch (const tollog::terminal::ProgramExit& exit) {

@@ -65,10 +65,15 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
     // Read front to back once: a hint for a larger readahead where the file
     // is not cached. Refused for pipes, which is no failure.
     (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throw_system_failure(errno, "cannot open", path);
+    // A FIFO or a device stays non-blocking, so that a read tells when it
+    // would wait (read_patiently).
+    if (S_ISREG(status.st_mode)) {
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            throw_system_failure(errno, "cannot open", path);
+    }
     readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path));
+    readers_[slot]->before_wait(before_wait_);
 }
 
 void FileTable::open_for_writing(std::string_view name, int channel) {

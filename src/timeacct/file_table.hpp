@@ -64,6 +64,10 @@ public:
     // file and before a read past its end fails (LineReader::before_refill);
     // an empty hook removes it. Nothing happens when the channel is not open
     // for reading.
+    // Called before any read from a file being read that has to wait (a
+    // FIFO whose writer sends nothing, slow media): the program shows what
+    // its screen holds back there. For the files opened from now on.
+    void before_wait(std::function<void()> hook) { before_wait_ = std::move(hook); }
     void before_refill(int channel, std::function<void()> hook) {
         const auto slot = static_cast<std::size_t>(channel - 1);
         if (slot < kChannels && readers_[slot]) readers_[slot]->before_refill(std::move(hook));
@@ -115,6 +119,7 @@ private:
 
     std::array<std::unique_ptr<LineReader>, kChannels> readers_;
     std::array<std::unique_ptr<Writing>, kChannels> writers_;
+    std::function<void()> before_wait_;
 };
 
 }  // namespace tollog::timeacct
