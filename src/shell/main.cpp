@@ -5,7 +5,9 @@
 
 #include "screenkit/console.hpp"
 #include "shell/main_menu.hpp"
+#include "terminal/capabilities.hpp"
 #include "terminal/program_exit.hpp"
+#include "terminal/standard_descriptors.hpp"
 #include "terminal/terminal.hpp"
 #include "timeacct/file_table.hpp"
 
@@ -24,12 +26,16 @@ void show_last_picture(tollog::screenkit::Console& console) {
 }  // namespace
 
 int main() {
+    tollog::terminal::open_closed_standard_descriptors();
     int status = 0;
     std::string message;
     {
-        tollog::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
+        const tollog::terminal::Capabilities capabilities = tollog::terminal::capabilities_from_environment();
+        tollog::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO, capabilities);
         tollog::screenkit::Console console(terminal, terminal);
-        tollog::timeacct::FileTable files;
+        // Monthly log names in the locale's character set.
+        tollog::timeacct::FileTable files(capabilities.utf8 ? tollog::timeacct::NameEncoding::Utf8
+                                                            : tollog::timeacct::NameEncoding::Bytes);
         // What the paint throttle holds back is on the screen before a read
         // that waits (a call log on a FIFO, slow media).
         files.before_wait([&console] { console.flush(); });

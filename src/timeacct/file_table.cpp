@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <string>
 
 #include "base/failure.hpp"
+#include "terminal/cp437.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
@@ -22,16 +24,26 @@ std::size_t slot_of(int channel) {
 }
 
 // A name built from typed input must not reach outside the current
-// directory nor be cut short by a NUL.
-std::string checked_name(std::string_view name) {
+// directory nor be cut short by a NUL. No UTF-8 form of a PC character
+// above 127 holds a "/" or a NUL.
+std::string checked_name(std::string_view name, NameEncoding encoding) {
     if (name.empty() || name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos)
         throw Failure(FailureCode::BadFileName, "bad file name");
-    return std::string(name);
+    if (encoding == NameEncoding::Bytes) return std::string(name);
+    std::string converted;
+    for (const char c : name) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 128)
+            converted.push_back(c);
+        else
+            converted.append(terminal::cp437_utf8(code));
+    }
+    return converted;
 }
 
 }  // namespace
 
-FileTable::FileTable() = default;
+FileTable::FileTable(NameEncoding names) : names_(names) {}
 
 FileTable::~FileTable() { close_all_quietly(); }
 
@@ -54,7 +66,7 @@ void FileTable::throw_not_writable(int channel) const {
 
 void FileTable::open_for_reading(std::string_view name, int channel) {
     const std::size_t slot = free_slot(channel);
-    std::string path = checked_name(name);
+    std::string path = checked_name(name, names_);
     // Non-blocking only for the open itself, so that a FIFO without a
     // writer cannot hang the program.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -78,7 +90,7 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
 
 void FileTable::open_for_writing(std::string_view name, int channel) {
     const std::size_t slot = free_slot(channel);
-    writers_[slot] = std::make_unique<Writing>(checked_name(name));
+    writers_[slot] = std::make_unique<Writing>(checked_name(name, names_));
 }
 
 void FileTable::close(int channel) {

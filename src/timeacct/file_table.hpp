@@ -17,6 +17,12 @@ namespace tollog::timeacct {
 inline constexpr int kReadChannel = 1;
 inline constexpr int kWriteChannel = 2;
 
+// How a name of PC characters (code page 437, as typed at a month prompt)
+// becomes a file name: its bytes as they are, or in UTF-8 where the
+// locale's character set is UTF-8 (so that a typed "é" names TOLLOGé.LOG).
+// ASCII stays ASCII either way.
+enum class NameEncoding { Bytes, Utf8 };
+
 // The open files of the program, each under a channel number: 1 for the
 // file being read, 2 for the file being written. Every failure (a missing
 // file, reading past the end, opening an open channel, a full disk) is
@@ -26,7 +32,7 @@ inline constexpr int kWriteChannel = 2;
 // or a NUL fails (BadFileName) before anything is opened or created.
 class FileTable {
 public:
-    FileTable();
+    explicit FileTable(NameEncoding names = NameEncoding::Bytes);
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
     ~FileTable();
@@ -120,6 +126,7 @@ private:
     std::array<std::unique_ptr<LineReader>, kChannels> readers_;
     std::array<std::unique_ptr<Writing>, kChannels> writers_;
     std::function<void()> before_wait_;
+    NameEncoding names_;
 };
 
 }  // namespace tollog::timeacct
