@@ -304,7 +304,12 @@ void SignalWatch::attend() {
         end_if_terminated_now();
         const int events = state.events.exchange(0);
         if (events == 0) return;
-        if (events & kStopCame) stop_here();
+        if (events & kStopCame) {
+            stop_here();
+            // The continue that ended the stop has been noted by now; the
+            // taking over below is its answer.
+            state.events.fetch_and(~kContinueCame);
+        }
         // Stopped and continued, or continued after a stop from elsewhere:
         // unless the program is to end, the terminal is taken again.
         end_if_terminated_now();
