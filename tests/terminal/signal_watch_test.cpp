@@ -222,12 +222,6 @@ TEST(SignalTable, ASignalIgnoredFromTheStartStaysIgnored) {
     EXPECT_EQ(after.sa_handler, SIG_IGN) << "given back as it was";
 }
 
-// The terminal of the child: the far side of a pseudo-terminal.
-int open_pseudo_terminal() {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
-    return ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-}
 
 bool raw(int tty) {
     termios modes{};
@@ -246,22 +240,33 @@ TerminalHandover handover_with_modes(int output_fd, int tty) {
     return handover;
 }
 
+// Starts a child in a process group of its own (not orphaned: a stop
+// stops it) that runs body(tty, watch): the watch on, handed a
+// pseudo-terminal in raw mode whose modes to give back are cooked.
+// Returns the child's process id.
+pid_t child_on_a_terminal(int output_fd, const std::function<int(int, SignalWatch&)>& body) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::setpgid(0, 0);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) ::_exit(3);
+    const int tty = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    SignalWatch watch;
+    watch.set_handover(handover_with_modes(output_fd, tty));
+    ::_exit(body(tty, watch));
+}
+
 // A stop is noted by the handler and carried out on the main path: the
 // terminal given back, the process stopped, and after the continue the
 // terminal taken again and a full repaint asked for.
 TEST(SignalTable, AStopIsCarriedOutOnTheMainPath) {
     OutputFile output;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setpgid(0, 0);
-        const int tty = open_pseudo_terminal();
-        SignalWatch watch;
-        watch.set_handover(handover_with_modes(output.fd(), tty));
+    const pid_t child = child_on_a_terminal(output.fd(), [&](int tty, SignalWatch&) {
         ::raise(SIGTSTP);
-        if (output.bytes() != "" || !raw(tty) || !SignalWatch::pending()) ::_exit(2);
+        if (output.bytes() != "" || !raw(tty) || !SignalWatch::pending()) return 2;
         end_if_terminated();  // stops here until continued
-        ::_exit(output.bytes() == "RU" && raw(tty) && SignalWatch::take_repaint() ? 0 : 1);
-    }
+        return output.bytes() == "RU" && raw(tty) && SignalWatch::take_repaint() ? 0 : 1;
+    });
     int status = 0;
     ::waitpid(child, &status, WUNTRACED);
     ASSERT_TRUE(WIFSTOPPED(status)) << status;
@@ -278,12 +283,7 @@ TEST(SignalTable, AStormOfStopsAndContinuesLeavesTheTerminalOurs) {
     OutputFile output;
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setpgid(0, 0);
-        const int tty = open_pseudo_terminal();
-        SignalWatch watch;
-        watch.set_handover(handover_with_modes(output.fd(), tty));
+    const pid_t child = child_on_a_terminal(output.fd(), [&](int tty, SignalWatch&) {
         [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
         int cooked_while_running = 0;
         try {
@@ -293,8 +293,8 @@ TEST(SignalTable, AStormOfStopsAndContinuesLeavesTheTerminalOurs) {
             }
         } catch (const ProgramExit&) {
         }
-        ::_exit(cooked_while_running == 0 ? 0 : 1);
-    }
+        return cooked_while_running == 0 ? 0 : 1;
+    });
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
