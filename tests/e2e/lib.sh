@@ -15,6 +15,7 @@
 #   e2e_status                               the program's exit status
 #   e2e_stty                                 `stty -a` of the pane after exit
 #   e2e_program_pid                          the program's process id
+#   e2e_expect_gone <pid> <what>             fail unless the process ends soon
 #   e2e_pane_modes                           `stty -a` of the pane right now
 #   e2e_cursor_visible                       1 when the pane shows its cursor
 #   e2e_resize <rows> <columns>              resize the window
@@ -150,6 +151,18 @@ e2e_program_pid() {
     local shell
     shell=$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_pid}')
     pgrep -P "$shell" -x "$(basename "$E2E_BINARY" | cut -c1-15)" | head -1
+}
+
+# Waits up to 5 seconds for the process to end; fails the test (and kills
+# it) when it still runs.
+e2e_expect_gone() {
+    local pid=$1 what=$2 i
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    e2e_fail "$what"
+    kill -s KILL "$pid"
 }
 
 # Characters (not bytes: the frames are multi-byte in UTF-8) of a row.
