@@ -310,6 +310,24 @@ TEST(FileTable, ATerminatingSignalBeforeTheCloseKeepsTheEarlierFile) {
     EXPECT_EQ(dir.listing(), "TOLLOG5.LOG\n");
 }
 
+// A name of PC characters: in UTF-8 where the locale's character set is
+// UTF-8, the bytes as they are elsewhere; reading finds what writing made.
+TEST(FileTable, NamesAreInTheLocalesCharacterSet) {
+    const std::string typed = monthly_log_name("\x82");  // é on the PC
+    for (const auto& [encoding, on_disk] :
+         {std::pair{NameEncoding::Utf8, "TOLLOG\xc3\xa9.LOG"s}, std::pair{NameEncoding::Bytes, "TOLLOG\x82.LOG"s}}) {
+        SCOPED_TRACE(on_disk);
+        ScratchDirectory dir;
+        FileTable files(encoding);
+        files.open_for_writing(typed, kWriteChannel);
+        files.write_line(kWriteChannel, "D CAPAL 00:00:01:02");
+        files.close(kWriteChannel);
+        EXPECT_EQ(dir.listing(), on_disk + "\n");
+        files.open_for_reading(typed, kReadChannel);
+        EXPECT_EQ(files.read_line(kReadChannel), "D CAPAL 00:00:01:02");
+    }
+}
+
 TEST(FileTable, ClosingAChannelNotOpenDoesNothing) {
     FileTable files;
     EXPECT_EQ(failure_of([&] {
