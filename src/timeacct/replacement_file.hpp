@@ -37,9 +37,12 @@ public:
     const std::string& temporary_name() const noexcept { return temporary_; }
 
     // Whether put_in_place() makes the data durable before the rename
-    // (fsync): a machine that goes down right after it then finds the new
-    // content under the name, not an empty file.
-    static constexpr bool kSyncBeforeRename = true;
+    // (fsync), so that a machine that goes down right after it finds the
+    // new content under the name, not an empty file. Off: it made the
+    // extraction of a 1 GiB call log some 8 % slower, beyond its goal
+    // against wc -l. (ext4, by default, starts writing out a file renamed
+    // over an existing one at the rename, which narrows that window.)
+    static constexpr bool kSyncBeforeRename = false;
 
 private:
     std::string name_;
