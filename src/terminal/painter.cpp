@@ -55,9 +55,9 @@ private:
 
     void set_attribute(std::uint8_t attribute) {
         if (attribute_known_ && attribute == attribute_) return;
-        const int foreground = attribute & 0x0F;
-        const int background = (attribute >> 4) & 0x07;
-        const bool blink = (attribute & 0x80) != 0;
+        const int foreground = foreground_of(attribute);
+        const int background = background_of(attribute);
+        const bool blink = blinks(attribute);
         const ColourDepth depth = painter_.capabilities_.colours;
         std::string parameters;
         auto add = [&parameters](const std::string& p) {
@@ -70,9 +70,9 @@ private:
             add(foreground_parameters(foreground, depth));
             add(background_parameters(background, depth));
         } else {
-            if (blink != ((attribute_ & 0x80) != 0)) add(blink ? "5" : "25");
-            if (foreground != (attribute_ & 0x0F)) add(foreground_parameters(foreground, depth));
-            if (background != ((attribute_ >> 4) & 0x07)) add(background_parameters(background, depth));
+            if (blink != blinks(attribute_)) add(blink ? "5" : "25");
+            if (foreground != foreground_of(attribute_)) add(foreground_parameters(foreground, depth));
+            if (background != background_of(attribute_)) add(background_parameters(background, depth));
         }
         out_ += "\x1b[" + parameters + 'm';
         attribute_ = attribute;
