@@ -20,6 +20,7 @@ using enum SignalRole;
 
 // One row per signal the watch handles; the real-time signals, whose
 // numbers are known only at run time, end the program as well.
+// clang-format off
 constexpr SignalRule kSignalRules[] = {
     {SIGHUP, Ends},        {SIGINT, Ends},      {SIGQUIT, Ends},     {SIGTERM, Ends},
     {SIGUSR1, Ends},       {SIGUSR2, Ends},     {SIGALRM, Ends},     {SIGVTALRM, Ends},
@@ -35,6 +36,7 @@ constexpr SignalRule kSignalRules[] = {
     {SIGTSTP, Stops},      {SIGCONT, Continues}, {SIGWINCH, Resizes},
     {SIGPIPE, Ignored},    {SIGXFSZ, Ignored},
 };
+// clang-format on
 
 // What came, for the main path to attend to.
 constexpr int kStopCame = 1;
@@ -157,6 +159,26 @@ void on_resize(int) {
     errno = saved_errno;
 }
 
+using Handler = void (*)(int);
+
+Handler handler_for(SignalRole role) {
+    switch (role) {
+        case Ends:
+            return on_end;
+        case Crashes:
+            return on_crash;
+        case Stops:
+            return on_stop;
+        case Continues:
+            return on_continue;
+        case Resizes:
+            return on_resize;
+        case Ignored:
+            return SIG_IGN;
+    }
+    return SIG_DFL;
+}
+
 // Calls visit(signal, role) for every signal with a rule.
 template <class Visit>
 void for_each_rule(Visit&& visit) {
@@ -249,14 +271,7 @@ SignalWatch::SignalWatch() {
         // Only a signal that ends the program interrupts a system call for
         // good; the others let it go on.
         action.sa_flags = role == Ends ? 0 : SA_RESTART;
-        switch (role) {
-            case Ends: action.sa_handler = on_end; break;
-            case Crashes: action.sa_handler = on_crash; break;
-            case Stops: action.sa_handler = on_stop; break;
-            case Continues: action.sa_handler = on_continue; break;
-            case Resizes: action.sa_handler = on_resize; break;
-            case Ignored: action.sa_handler = SIG_IGN; break;
-        }
+        action.sa_handler = handler_for(role);
         struct sigaction& previous = state.previous[signal];
         if (::sigaction(signal, nullptr, &previous) != 0) return;
         // A signal that ends the program but was ignored from the start (as
@@ -296,7 +311,8 @@ void SignalWatch::set_handover(const TerminalHandover& handover) noexcept {
 int SignalWatch::termination() noexcept { return state.termination.load(std::memory_order_relaxed); }
 
 bool SignalWatch::pending() noexcept {
-    return (state.termination.load(std::memory_order_relaxed) | state.events.load(std::memory_order_relaxed)) != 0;
+    return (state.termination.load(std::memory_order_relaxed) |
+            state.events.load(std::memory_order_relaxed)) != 0;
 }
 
 void SignalWatch::attend() {

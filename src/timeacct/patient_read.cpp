@@ -26,8 +26,8 @@ std::size_t read_patiently(int fd, char* into, std::size_t size, const std::func
     // can serve: RWF_NOWAIT says EAGAIN where the disk would be waited for.
     bool try_without_waiting = true;
     for (;;) {
-        const ssize_t got = try_without_waiting ? ::preadv2(fd, &into_buffer, 1, -1, RWF_NOWAIT)
-                                                : ::read(fd, into, size);
+        const ssize_t got =
+            try_without_waiting ? ::preadv2(fd, &into_buffer, 1, -1, RWF_NOWAIT) : ::read(fd, into, size);
         if (got >= 0) return static_cast<std::size_t>(got);
         const int error = errno;
         if (error == EINTR) {

@@ -29,7 +29,8 @@ ReplacementFile::ReplacementFile(std::string name) : name_(std::move(name)) {
     std::mt19937_64 bits((std::uint64_t{seed()} << 32) ^ seed() ^ static_cast<std::uint64_t>(::getpid()));
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::string temporary = ".tollog-" + random_suffix(bits);
-        FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        FileDescriptor fd(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
         if (fd.valid()) {
             temporary_ = std::move(temporary);
             fd_ = std::move(fd);
@@ -49,7 +50,8 @@ void ReplacementFile::put_in_place() {
     if (kSyncBeforeRename && ::fsync(fd_.get()) != 0) throw_system_failure(errno, "cannot write", name_);
     if (const int error = fd_.close()) throw_system_failure(error, "cannot close", name_);
     terminal::end_if_terminated();
-    if (::rename(temporary_.c_str(), name_.c_str()) != 0) throw_system_failure(errno, "cannot replace", name_);
+    if (::rename(temporary_.c_str(), name_.c_str()) != 0)
+        throw_system_failure(errno, "cannot replace", name_);
     placed_ = true;
 }
 

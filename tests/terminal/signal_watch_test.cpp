@@ -1,14 +1,13 @@
 #include "terminal/signal_watch.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -109,7 +108,8 @@ TEST(SignalTable, EverySignalThatWouldEndTheProgramHasARule) {
             case DefaultAction::Ends:
                 ASSERT_TRUE(role.has_value());
                 if (*role == SignalRole::Ignored)
-                    EXPECT_TRUE(signal == SIGPIPE || signal == SIGXFSZ) << "only a failed write takes their place";
+                    EXPECT_TRUE(signal == SIGPIPE || signal == SIGXFSZ)
+                        << "only a failed write takes their place";
                 else
                     EXPECT_TRUE(*role == SignalRole::Ends || *role == SignalRole::Crashes);
                 break;
@@ -131,8 +131,8 @@ TEST(SignalTable, EverySignalThatWouldEndTheProgramHasARule) {
 // A signal that ends the program is only noted: the main path then ends
 // it with 128 + n, and nothing has been given back before.
 TEST(SignalTable, ASignalThatEndsIsNotedForTheMainPath) {
-    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                       SIGPOLL, SIGRTMIN, SIGRTMAX}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                       SIGXCPU, SIGPOLL, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(signal);
         OutputFile output;
         SignalWatch watch;
@@ -162,8 +162,12 @@ TEST(SignalTable, ACrashOrASecondEndingSignalGivesBackAndDies) {
         int first;  // 0: none
         int second;
     } cases[] = {
-        {"segmentation fault", 0, SIGSEGV}, {"abort", 0, SIGABRT},        {"trap", 0, SIGTRAP},
-        {"bad system call", 0, SIGSYS},     {"SIGTERM twice", SIGTERM, SIGTERM}, {"SIGUSR1, then SIGUSR2", SIGUSR1, SIGUSR2},
+        {"segmentation fault", 0, SIGSEGV},
+        {"abort", 0, SIGABRT},
+        {"trap", 0, SIGTRAP},
+        {"bad system call", 0, SIGSYS},
+        {"SIGTERM twice", SIGTERM, SIGTERM},
+        {"SIGUSR1, then SIGUSR2", SIGUSR1, SIGUSR2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,7 +199,8 @@ TEST(SignalTable, TheSizeLimitAndAClosedOutputAreFailedWrites) {
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 4;
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool too_big = ::write(file, "0123456789", 10) == 4 && ::write(file, "x", 1) < 0 && errno == EFBIG;
+        const bool too_big =
+            ::write(file, "0123456789", 10) == 4 && ::write(file, "x", 1) < 0 && errno == EFBIG;
         int pipe_fds[2];
         if (::pipe(pipe_fds) != 0) return 3;
         ::close(pipe_fds[0]);
@@ -221,7 +226,6 @@ TEST(SignalTable, ASignalIgnoredFromTheStartStaysIgnored) {
     ::sigaction(SIGHUP, &before, &after);
     EXPECT_EQ(after.sa_handler, SIG_IGN) << "given back as it was";
 }
-
 
 bool raw(int tty) {
     termios modes{};
@@ -320,7 +324,8 @@ TEST(SignalTable, AStormOfStopsAndContinuesLeavesTheTerminalOurs) {
     EXPECT_EQ(bytes.find("RR"), std::string::npos) << bytes;
     ::close(ready[0]);
     ::close(ready[1]);
-    std::printf("%zu stops carried out\n", static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), 'R')));
+    std::printf("%zu stops carried out\n",
+                static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), 'R')));
 }
 
 }  // namespace

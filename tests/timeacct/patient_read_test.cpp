@@ -1,11 +1,10 @@
 #include "timeacct/patient_read.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
@@ -31,7 +30,9 @@ public:
         writer_ = FileDescriptor(::open("fifo", O_WRONLY | O_NONBLOCK));
     }
     int fd() const noexcept { return reader_.get(); }
-    void send(std::string_view bytes) { ASSERT_EQ(::write(writer_.get(), bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void send(std::string_view bytes) {
+        ASSERT_EQ(::write(writer_.get(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
 
 private:
     ScratchDirectory directory_;
@@ -47,8 +48,12 @@ TEST(PatientRead, AReadThatDoesNotWaitCallsNothing) {
     const FileDescriptor fd(::open("TOLLOG.TIM", O_RDONLY));
     int waits = 0;
     char buffer[64];
-    EXPECT_EQ(read_patiently(fd.get(), buffer, sizeof buffer, [&] { ++waits; }, "TOLLOG.TIM"), 9u);
-    EXPECT_EQ(read_patiently(fd.get(), buffer, sizeof buffer, [&] { ++waits; }, "TOLLOG.TIM"), 0u);
+    EXPECT_EQ(read_patiently(
+                  fd.get(), buffer, sizeof buffer, [&] { ++waits; }, "TOLLOG.TIM"),
+              9u);
+    EXPECT_EQ(read_patiently(
+                  fd.get(), buffer, sizeof buffer, [&] { ++waits; }, "TOLLOG.TIM"),
+              0u);
     EXPECT_EQ(waits, 0);
 }
 
@@ -62,7 +67,8 @@ TEST(PatientRead, AReadThatWaitsShowsWhatIsPendingFirst) {
         fifo.send("3/01/87\r\n");
     });
     char buffer[64];
-    const std::size_t got = read_patiently(fifo.fd(), buffer, sizeof buffer, [&] { ++waits; }, "fifo");
+    const std::size_t got = read_patiently(
+        fifo.fd(), buffer, sizeof buffer, [&] { ++waits; }, "fifo");
     writer.join();
     EXPECT_EQ(std::string(buffer, got), "3/01/87\r\n");
     EXPECT_EQ(waits, 1);
@@ -80,7 +86,8 @@ TEST(PatientRead, ATerminatingSignalEndsTheWait) {
     std::optional<int> status;
     char buffer[64];
     try {
-        read_patiently(fifo.fd(), buffer, sizeof buffer, [&] { ++waits; }, "fifo");
+        read_patiently(
+            fifo.fd(), buffer, sizeof buffer, [&] { ++waits; }, "fifo");
     } catch (const terminal::ProgramExit& exit) {
         status = exit.status();
     }
