@@ -117,4 +117,32 @@ e2e_keys F4
 e2e_wait_exit || e2e_finish
 [ "$(e2e_status)" = 0 ] || e2e_fail "F4 after a stop: exit status $(e2e_status)"
 e2e_expect_terminal_restored
+e2e_stop
+
+# The same while an extraction waits on a call log that is a FIFO whose
+# writer sends nothing: the stop is taken there, the continue paints the
+# extraction's screen again in the program's modes, and SIGTERM ends it.
+mkdir -p "$E2E_DIR/fifo"
+mkfifo "$E2E_DIR/fifo/TOLLOG.TIM"
+e2e_start 25 80 "$E2E_DIR/fifo"
+(exec 3<>"$E2E_DIR/run/TOLLOG.TIM"; exec sleep 600) &
+writer=$!
+e2e_wait_for "Wirestride Time Recorder" || e2e_finish
+pid=$(e2e_program_pid)
+e2e_keys F2
+e2e_wait_for "What month (01..12)....?" || e2e_finish
+e2e_keys 0 3 Enter
+e2e_wait_for "Name TOLLOG03.LOG on present drive" || e2e_finish
+kill -s TSTP "$pid"
+e2e_wait_stopped || e2e_finish
+e2e_expect_terminal_restored
+e2e_continue
+e2e_wait_for "Name TOLLOG03.LOG on present drive" || e2e_finish
+e2e_settle
+e2e_pane_modes | grep -qE '(^|[ ])-icanon([ ]|$)' || e2e_fail "canonical input is on again after SIGCONT in a read"
+kill -s TERM "$pid"
+e2e_wait_exit || e2e_finish
+[ "$(e2e_status)" = 143 ] || e2e_fail "SIGTERM in a read: exit status $(e2e_status), expected 143"
+e2e_expect_terminal_restored
+kill "$writer"
 e2e_finish
