@@ -402,7 +402,7 @@ closed_descriptors_case standard_input_and_output_closed "<&- >&-"
 # once they are in the FIFO.
 fifo_writer() {
     rm -f "$E2E_DIR/fifo-ready"
-    (exec 3<>"$1"; printf '%s' "$2" >&3; touch "$E2E_DIR/fifo-ready"; exec sleep 600) &
+    (exec 3<>"$1"; printf '%s' "$2" >&3; touch "$E2E_DIR/fifo-ready"; exec sleep 120) &
     FIFO_WRITER=$!
     for ((i = 0; i < 100; i++)); do
         [ -f "$E2E_DIR/fifo-ready" ] && break

@@ -125,7 +125,7 @@ e2e_stop
 mkdir -p "$E2E_DIR/fifo"
 mkfifo "$E2E_DIR/fifo/TOLLOG.TIM"
 e2e_start 25 80 "$E2E_DIR/fifo"
-(exec 3<>"$E2E_DIR/run/TOLLOG.TIM"; exec sleep 600) &
+(exec 3<>"$E2E_DIR/run/TOLLOG.TIM"; exec sleep 120) &
 writer=$!
 e2e_wait_for "Wirestride Time Recorder" || e2e_finish
 pid=$(e2e_program_pid)
