@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/failure.hpp"
+#include "timeacct/patient_read.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
@@ -47,15 +48,8 @@ bool LineReader::refill() {
     end_ = 0;
     class_count_ = 0;
     lead_ = kUnknown;
-    for (;;) {
-        const ssize_t got = ::read(fd_.get(), data_, capacity_);
-        if (got > 0) {
-            end_ = static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got == 0) break;
-        if (errno != EINTR) throw_system_failure(errno, "cannot read", name_);
-    }
+    end_ = read_patiently(fd_.get(), data_, capacity_, before_wait_, name_);
+    if (end_ != 0) return true;
     physical_end_ = true;
     return false;
 }

@@ -98,6 +98,10 @@ public:
     // fails: about once per buffer of lines, and before anything the
     // reading can fail on.
     void before_refill(std::function<void()> hook) { before_refill_ = std::move(hook); }
+    // Called before a read from the file that has to wait (read_patiently),
+    // after before_refill: where the screen is painted, what is held back
+    // is shown before the wait.
+    void before_wait(std::function<void()> hook) { before_wait_ = std::move(hook); }
 
 private:
     static constexpr char kEndOfFileByte = 26;
@@ -217,6 +221,7 @@ private:
     std::size_t lead_ = kUnknown;
     std::size_t lead_end_ = kUnknown;
     std::function<void()> before_refill_;
+    std::function<void()> before_wait_;
 };
 
 }  // namespace tollog::timeacct
