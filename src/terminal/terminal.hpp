@@ -29,15 +29,17 @@ namespace tollog::terminal {
 // byte of a pipe is meant for the program, so discard_typed() keeps them.
 //
 // Ways out, all as ProgramExit so that the stack unwinds and every file is
-// flushed and closed on the way: a terminal that cannot place its cursor,
-// at the first paint and before any byte is sent (status 1); the end of a
-// piped input while a key is awaited (status 1); a terminal that goes away, as a hangup does (129); a
-// SIGTERM, SIGHUP, SIGINT or SIGQUIT from outside (128 + its number), at
-// the next console operation or at once from a key wait.
+// closed on the way: a terminal that cannot place its cursor, at the first
+// paint and before any byte is sent (status 1); the end of a piped input
+// while a key is awaited (status 1); a terminal that goes away, as a hangup
+// does (129); a signal that ends the program (SignalWatch: 128 + its
+// number), at the next console operation, at once from a key wait, and out
+// of a write to an output nobody reads.
 //
 // The picture keeps to the top-left 25x80 of a larger window; a smaller one
 // shows what fits and, on its last row, that the program needs 80x25. A
-// resize or a stop and continue paints everything again.
+// stop gives the terminal back at the next console operation; a resize or
+// a continue paints everything again.
 class Terminal : public ScreenSink, public KeySource {
 public:
     Terminal(int input_fd, int output_fd);

@@ -12,6 +12,7 @@
 #   e2e_continue                             continue it after e2e_wait_stopped
 #   e2e_status                               its exit status
 #   e2e_program_pid                          its process id
+#   e2e_expect_gone <pid> <what>             fail unless that process ends soon
 # E2E_BEFORE is a shell command the pane runs before the program. E2E_ENV
 # holds the program's TERM, COLORTERM and locale (default: an xterm with
 # 256 colours in a UTF-8 locale).
@@ -171,6 +172,18 @@ e2e_program_pid() {
     local shell
     shell=$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_pid}')
     pgrep -P "$shell" -x "$(basename "$E2E_BINARY" | cut -c1-15)" | head -1
+}
+
+# Waits up to 5 seconds for the process to end; fails the test (and kills
+# it) when it still runs.
+e2e_expect_gone() {
+    local pid=$1 what=$2 i
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    e2e_fail "$what"
+    kill -s KILL "$pid"
 }
 
 # Characters (not bytes: the frames are multi-byte in UTF-8) of a row.
