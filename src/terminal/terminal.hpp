@@ -70,7 +70,7 @@ private:
     Painter painter_;
     std::unique_ptr<SignalWatch> signals_;  // these three: null until the takeover
     std::unique_ptr<RawMode> raw_mode_;
-    std::unique_ptr<Frame> shown_;          // what the terminal shows; null: unknown
+    std::unique_ptr<Frame> shown_;  // what the terminal shows; null: unknown
     bool taken_over_ = false;
     Viewport viewport_;
     bool bell_due_ = false;
