@@ -30,13 +30,15 @@
 #   e2e_cell_text <row> <column> <length>    text at a position (from 1)
 #   e2e_expect_at <row> <column> <text>      fail unless text stands there
 #   e2e_cursor_visible                       1 when the pane shows its cursor
+#   e2e_keypad_modes                         cursor and keypad application modes, "11" or "00"
 #
 # The terminal's modes:
 #   e2e_stty                                 `stty -a` of the pane after exit
 #                                            (or while stopped)
 #   e2e_pane_modes                           `stty -a` of the pane right now
 #   e2e_expect_terminal_restored [now]       fail unless echo, canonical input
-#                                            and the cursor are back
+#                                            and the cursor are back, the keypad
+#                                            out of transmit mode
 #
 # Verdict: e2e_fail <message> counts a failure and goes on; e2e_finish ends
 # the test, with the pane shown when anything failed.
@@ -201,6 +203,7 @@ e2e_expect_at() {
 
 e2e_pane_modes() { stty -a -F "$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_tty}')"; }
 e2e_cursor_visible() { e2e_tmux display-message -p -t "$E2E_NAME" '#{cursor_flag}'; }
+e2e_keypad_modes() { e2e_tmux display-message -p -t "$E2E_NAME" '#{keypad_cursor_flag}#{keypad_flag}'; }
 e2e_resize() { e2e_tmux resize-window -t "$E2E_NAME" -x "$2" -y "$1"; }
 
 # Waits until the screen stops changing (a paint has landed).
@@ -216,8 +219,8 @@ e2e_settle() {
 }
 
 # Terminal modes given back: echo and canonical input on, the cursor
-# visible. Reads the modes the pane script saved after the program, or the
-# pane's modes right now with "now".
+# visible, the keypad out of transmit mode. Reads the modes the pane script
+# saved after the program, or the pane's modes right now with "now".
 e2e_expect_terminal_restored() {
     local modes
     if [ "${1:-}" = now ]; then modes=$(e2e_pane_modes); else modes=$(e2e_stty); fi
@@ -225,6 +228,9 @@ e2e_expect_terminal_restored() {
     if ! grep -qE '(^|[ ])icanon([ ]|$)' <<<"$modes"; then e2e_fail "icanon is off after the program"; fi
     if [ "$(e2e_cursor_visible)" != 1 ]; then
         e2e_fail "the cursor is hidden after the program"
+    fi
+    if [ "$(e2e_keypad_modes)" != 00 ]; then
+        e2e_fail "the keypad is still in transmit mode after the program"
     fi
 }
 

@@ -306,9 +306,16 @@ TEST(SignalTable, AStormOfStopsAndContinuesLeavesTheTerminalOurs) {
         for (int signal : {SIGTSTP, SIGWINCH, SIGCONT, SIGTSTP, SIGCONT, SIGWINCH}) ::kill(child, signal);
         ::kill(child, SIGCONT);
     }
+    // On a loaded machine every stop of the storm may have come with its
+    // continue before the child looked: one more stop, seen carried out.
+    int status = 0;
+    ::kill(child, SIGTSTP);
+    for (int i = 0; i < 5000; ++i) {
+        if (::waitpid(child, &status, WNOHANG | WUNTRACED) == child && WIFSTOPPED(status)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     // A stop noted last may still be carried out: continued until it ends.
     ::kill(child, SIGTERM);
-    int status = 0;
     for (int i = 0; i < 5000; ++i) {
         ::kill(child, SIGCONT);
         if (::waitpid(child, &status, WNOHANG) == child && (WIFEXITED(status) || WIFSIGNALED(status))) break;
