@@ -72,11 +72,13 @@ inline std::int32_t usual_field(std::string_view field) noexcept {
         // an unexamined byte can only make a digit fail, never a non-digit
         // pass.
         if ((((word & high) ^ threes) | (((word + kEachByte * 6) & high) ^ threes)) & kDigitPlaces) return -1;
-        const auto two = [&](int at) {
-            return static_cast<std::int32_t>((word >> (8 * at)) & 0x0F) * 10 +
-                   static_cast<std::int32_t>((word >> (8 * (at + 1))) & 0x0F);
-        };
-        return two(0) | two(3) << 8 | two(6) << 16;
+        // Each byte's low half, times ten, plus the next byte's: the three
+        // two-digit numbers in bytes 0, 3 and 6 with one multiplication. No
+        // byte overflows into the next (at most 15 * 10 + 15).
+        const std::uint64_t halves = word & (kEachByte * 0x0F);
+        const std::uint64_t pairs = halves * 10 + (halves >> 8);
+        return static_cast<std::int32_t>((pairs & 0xFF) | ((pairs >> 16) & 0xFF00) |
+                                         ((pairs >> 32) & 0xFF0000));
     } else {
         return -1;
     }
