@@ -104,11 +104,13 @@ class Test:
         modes recorded after it."""
         d = self.dir
         lines = ["cd " + sh(self.run_dir),
-                 "env > " + sh(f"{d}/env"),
-                 "stty -g > " + sh(f"{d}/stty.before")]
+                 "env > " + sh(f"{d}/env")]
         for run in range(1, runs + 1):
             lines += [
                 f"while [ ! -f {sh(d)}/go.{run} ]; do sleep 0.02; done",
+                # Taken this late: a terminal may still set modes of its own
+                # on the line just after it started (VTE's IUTF8).
+                f"stty -g > {sh(d)}/stty.before.{run}",
                 "printf '\\033[H\\033[2J'",
                 sh(self.binary),
                 f"echo $? > {sh(d)}/status.{run}.new",
@@ -268,7 +270,7 @@ class Test:
     def expect_end(self, run, how):
         status = self.status(run)
         self.check(f"{how}: the program ends with status 0", status == "0", f"status {status}")
-        with open(os.path.join(self.dir, "stty.before")) as f:
+        with open(os.path.join(self.dir, f"stty.before.{run}")) as f:
             before = f.read()
         with open(os.path.join(self.dir, f"stty.after.{run}")) as f:
             after = f.read()

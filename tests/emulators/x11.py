@@ -4,10 +4,12 @@ server and the screen read back as pixels.
 Only what Debian's packages give: Xvfb, xdotool and xwd. Every process this
 module starts runs in a session of its own and is ended by its id."""
 
+import fcntl
 import os
 import signal
 import struct
 import subprocess
+import tempfile
 import time
 
 # Displays this suite may use; another test of the machine may hold some.
@@ -60,6 +62,13 @@ class Server:
         if not _have("Xvfb"):
             raise NoServer("Xvfb is not installed")
         self.process = None
+        # One test at a time picks and starts its server: two servers that
+        # start on one display at once can both seem to have it.
+        with open(os.path.join(tempfile.gettempdir(), "tollog-emulator-displays.lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            self._start(workdir, width, height)
+
+    def _start(self, workdir, width, height):
         for number in DISPLAYS:
             if os.path.exists(f"/tmp/.X{number}-lock"):
                 continue
