@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -16,33 +17,108 @@ std::string lower(std::string_view text) {
 }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool starts_with(std::string_view text, std::string_view part) { return text.substr(0, part.size()) == part; }
 
 std::string_view variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string_view(value) : std::string_view{};
 }
 
+// The first whole number in a text (0 when there is none): 379 of
+// "XTerm(379)", 7006 of "7006".
+int number_in(std::string_view text) {
+    const std::size_t at = text.find_first_of("0123456789");
+    if (at == std::string_view::npos) return 0;
+    int number = 0;
+    std::from_chars(text.data() + at, text.data() + text.size(), number);
+    return number;
+}
+
+ColourDepth deeper(ColourDepth a, ColourDepth b) { return std::max(a, b); }
+
+// What the emulators' own variables vouch for, each only while TERM is
+// still of the kind that emulator sets.
+ColourDepth announced_depth(const TerminalClues& clues, std::string_view term) {
+    ColourDepth depth = ColourDepth::Ansi16;
+    const bool xterm_kind = starts_with(term, "xterm");
+    // xterm has drawn direct colour since its patch 331, the 256 palette
+    // long before.
+    if (xterm_kind && !clues.xterm_version.empty())
+        depth = deeper(depth, number_in(clues.xterm_version) >= 331 ? ColourDepth::TrueColour : ColourDepth::Palette256);
+    // VTE since 0.36.
+    if ((xterm_kind || starts_with(term, "vte")) && number_in(clues.vte_version) >= 3600)
+        depth = ColourDepth::TrueColour;
+    if ((xterm_kind || starts_with(term, "konsole")) && !clues.konsole_version.empty())
+        depth = ColourDepth::TrueColour;
+    if ((xterm_kind || starts_with(term, "mlterm")) && !clues.mlterm_version.empty())
+        depth = ColourDepth::TrueColour;
+    return depth;
+}
+
+ColourDepth program_depth(std::string_view term_program) {
+    if (term_program == "iTerm.app" || term_program == "WezTerm" || term_program == "vscode")
+        return ColourDepth::TrueColour;
+    if (term_program == "Apple_Terminal") return ColourDepth::Palette256;
+    return ColourDepth::Ansi16;
+}
+
+ColourDepth colour_depth(const TerminalClues& clues) {
+    const std::string term = lower(clues.term);
+    if (starts_with(term, "linux")) return ColourDepth::Ansi16;
+
+    ColourDepth depth = ColourDepth::Ansi16;
+    if (const auto& description = clues.description) {
+        if (description->direct_colour)
+            depth = ColourDepth::TrueColour;
+        else if (description->colours >= 256)
+            depth = ColourDepth::Palette256;
+    }
+    const std::string colorterm = lower(clues.colorterm);
+    if (colorterm == "truecolor" || colorterm == "24bit") depth = ColourDepth::TrueColour;
+    depth = deeper(depth, announced_depth(clues, term));
+    depth = deeper(depth, program_depth(clues.term_program));
+    if (term == "xterm-kitty" || starts_with(term, "alacritty") || contains(term, "direct"))
+        depth = ColourDepth::TrueColour;
+    else if (contains(term, "256col"))
+        depth = deeper(depth, ColourDepth::Palette256);
+    return depth;
+}
+
 }  // namespace
 
-Capabilities capabilities_from(std::string_view term, std::string_view colorterm, std::string_view locale) {
+Capabilities capabilities_from(const TerminalClues& clues) {
     Capabilities capabilities;
-    const std::string t = lower(term);
-    const std::string c = lower(colorterm);
-    if (c == "truecolor" || c == "24bit" || contains(t, "direct"))
-        capabilities.colours = ColourDepth::TrueColour;
-    else if (contains(t, "256col"))
-        capabilities.colours = ColourDepth::Palette256;
-    const std::string l = lower(locale);
+    capabilities.term = std::string(clues.term);
+    capabilities.colours = colour_depth(clues);
+    const std::string l = lower(clues.locale);
     capabilities.utf8 = contains(l, "utf-8") || contains(l, "utf8");
-    capabilities.window_ops = t.rfind("xterm", 0) == 0;
+    if (const auto& description = clues.description) {
+        capabilities.cursor_addressing = description->cursor_addressing;
+        capabilities.keypad_transmit = description->keypad_transmit;
+        capabilities.keypad_local = description->keypad_local;
+        capabilities.keys = description->keys;
+    } else {
+        // A type the database does not know is taken for an ANSI terminal,
+        // as an unset TERM is; but not the one that names no abilities.
+        capabilities.cursor_addressing = lower(clues.term) != "dumb";
+    }
     return capabilities;
 }
 
 Capabilities capabilities_from_environment() {
-    std::string_view locale = variable("LC_ALL");
-    if (locale.empty()) locale = variable("LC_CTYPE");
-    if (locale.empty()) locale = variable("LANG");
-    return capabilities_from(variable("TERM"), variable("COLORTERM"), locale);
+    TerminalClues clues;
+    clues.term = variable("TERM");
+    clues.colorterm = variable("COLORTERM");
+    clues.locale = variable("LC_ALL");
+    if (clues.locale.empty()) clues.locale = variable("LC_CTYPE");
+    if (clues.locale.empty()) clues.locale = variable("LANG");
+    clues.xterm_version = variable("XTERM_VERSION");
+    clues.vte_version = variable("VTE_VERSION");
+    clues.konsole_version = variable("KONSOLE_VERSION");
+    clues.mlterm_version = variable("MLTERM");
+    clues.term_program = variable("TERM_PROGRAM");
+    clues.description = read_terminal_description(std::string(clues.term));
+    return capabilities_from(clues);
 }
 
 }  // namespace tollog::terminal

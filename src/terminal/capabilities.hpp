@@ -1,6 +1,12 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "terminal/key_map.hpp"
+#include "terminal/terminal_description.hpp"
 
 namespace tollog::terminal {
 
@@ -8,19 +14,44 @@ namespace tollog::terminal {
 // palette of xterm, or 24-bit RGB (the exact PC palette).
 enum class ColourDepth { Ansi16, Palette256, TrueColour };
 
-// What the terminal can show, chosen once at start and passed as data.
+// What the terminal can show and what its keys send, chosen once at start
+// and passed as data.
 struct Capabilities {
     ColourDepth colours = ColourDepth::Ansi16;
     bool utf8 = true;  // false: CP437 glyphs fall back to ASCII look-alikes
-    bool window_ops = false;  // understands the xterm request to resize its window
+    bool cursor_addressing = true;  // false: the terminal cannot show the screen
+    std::string keypad_transmit{};    // sent at the takeover and after a stop
+    std::string keypad_local{};       // sent when the terminal is given back
+    std::vector<DescribedKey> keys{};  // from the terminal's description
+    std::string term{};  // TERM, for what the program says about the terminal
 };
 
-// The choice from the terminal's type (TERM), its colour claim (COLORTERM)
-// and the character set of the locale (the first of LC_ALL, LC_CTYPE, LANG
-// that is set). Empty texts stand for unset variables.
-Capabilities capabilities_from(std::string_view term, std::string_view colorterm, std::string_view locale);
+// Everything the choice is made from: the environment (empty texts stand
+// for unset variables) and the terminal's entry in the terminfo database.
+struct TerminalClues {
+    std::string_view term{};             // TERM
+    std::string_view colorterm{};        // COLORTERM: "truecolor" or "24bit"
+    std::string_view locale{};           // the first of LC_ALL, LC_CTYPE, LANG that is set
+    std::string_view xterm_version{};    // XTERM_VERSION, as "XTerm(379)"
+    std::string_view vte_version{};      // VTE_VERSION, as 7006 for 0.70.6
+    std::string_view konsole_version{};  // KONSOLE_VERSION
+    std::string_view mlterm_version{};   // MLTERM
+    std::string_view term_program{};     // TERM_PROGRAM
+    std::optional<TerminalDescription> description{};  // nothing: TERM unset or unknown
+};
 
-// The same from the environment: the one place where the program reads it.
+// The choice. Colours: the Linux console keeps the 16 colours of its own
+// palette, which is the PC's. Elsewhere the most that any clue vouches
+// for: the description (RGB, Tc or setrgbf: direct colour; colors of 256
+// or more: the 256 palette), COLORTERM, the variables each emulator sets
+// for itself (believed only while TERM still names that emulator's kind,
+// since under tmux or screen they stay behind in the environment),
+// TERM_PROGRAM, and the types whose names tell (xterm-kitty, alacritty,
+// *-direct, *256col*). Without any of them the 16 ANSI colours.
+Capabilities capabilities_from(const TerminalClues& clues);
+
+// The same from the environment and the terminfo database: the one place
+// where the program reads them.
 Capabilities capabilities_from_environment();
 
 }  // namespace tollog::terminal

@@ -35,9 +35,4 @@ inline std::string cursor_forward(int cells) {
     return cells == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(cells) + 'C';
 }
 
-// XTWINOPS 8: ask the terminal for a text area of rows x columns.
-inline std::string resize_request(int rows, int columns) {
-    return "\x1b[8;" + std::to_string(rows) + ';' + std::to_string(columns) + 't';
-}
-
 }  // namespace tollog::terminal::sequence

@@ -1,7 +1,6 @@
 #include "terminal/key_decoder.hpp"
 
 #include "terminal/cp437.hpp"
-#include "terminal/key_table.hpp"
 #include "terminal/utf8.hpp"
 
 namespace tollog::terminal {
@@ -107,7 +106,7 @@ KeyDecoder::Outcome KeyDecoder::decode_escape(bool settle) {
     }
 
     auto finish_sequence = [this](std::size_t length) {
-        if (auto key = key_for_sequence(std::string_view(pending_).substr(0, length))) emit(*key);
+        if (auto key = keys_known_.key_for(std::string_view(pending_).substr(0, length))) emit(*key);
         consume(length);
         return Outcome::Done;
     };

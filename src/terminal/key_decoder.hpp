@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/key_map.hpp"
+
 namespace tollog::terminal {
 
 // Turns the bytes a terminal (or a pipe) sends into PC keys: one character
@@ -13,10 +15,13 @@ namespace tollog::terminal {
 // piece of code: it is fed bytes together with the time they arrived, in
 // milliseconds on any steady clock, and does no input or output itself.
 //
-// - Escape sequences of the key table become their PC key; a sequence that
-//   is well formed but unknown is swallowed whole, never seen as stray
-//   characters. Esc followed by a byte that begins no sequence is Esc, then
-//   that byte as a key of its own.
+// - Escape sequences of the key map (the terminal's description, then the
+//   built-in table) become their PC key; a sequence that is well formed
+//   but unknown is swallowed whole, never seen as stray characters. Esc
+//   followed by a byte that begins no sequence is Esc, then that byte as a
+//   key of its own. A sequence is framed by its own syntax (CSI and SS3 of
+//   ECMA-48, the Linux console's CSI [ and a letter), not by the key map:
+//   a described string of another shape never matches.
 // - A lone Esc is the key 27 once no further byte followed it for
 //   kEscapeWait milliseconds (or at once when the input ends).
 // - Backspace (127 or 8) is 8; Enter is 13 and a line feed counts as Enter;
@@ -31,6 +36,10 @@ public:
 
     static constexpr Millis kEscapeWait = 50;
     static inline const std::string kForeignCharacter{'\0', '\xFF'};
+
+    // The built-in key table alone, or with the keys of a description.
+    KeyDecoder() = default;
+    explicit KeyDecoder(KeyMap keys) : keys_known_(std::move(keys)) {}
 
     // Bytes that arrived at time `now`.
     void feed(std::string_view bytes, Millis now);
@@ -60,6 +69,7 @@ private:
     void emit(std::string key) { keys_.push_back(std::move(key)); }
     void consume(std::size_t n) { pending_.erase(0, n); }
 
+    KeyMap keys_known_;
     std::string pending_;  // bytes not yet decoded (an incomplete sequence)
     bool skipping_ = false;  // inside a sequence too long to be a key
     Millis last_byte_ = 0;

@@ -40,6 +40,19 @@ constexpr KeySequence kSequences[] = {
     {"\x1b[Z", PcKey::BackTab},
 };
 
+// The numeric keypad in application mode (which keypad-transmit mode turns
+// on in xterm, st and rxvt): SS3 and a letter for the character on the key.
+struct KeypadSequence {
+    std::string_view bytes;
+    char character;
+};
+constexpr KeypadSequence kKeypad[] = {
+    {"\x1bOM", '\r'}, {"\x1bOj", '*'}, {"\x1bOk", '+'}, {"\x1bOl", ','}, {"\x1bOm", '-'},
+    {"\x1bOn", '.'}, {"\x1bOo", '/'}, {"\x1bOX", '='},
+    {"\x1bOp", '0'}, {"\x1bOq", '1'}, {"\x1bOr", '2'}, {"\x1bOs", '3'}, {"\x1bOt", '4'},
+    {"\x1bOu", '5'}, {"\x1bOv", '6'}, {"\x1bOw", '7'}, {"\x1bOx", '8'}, {"\x1bOy", '9'},
+};
+
 // Scan codes of the PC keyboard: plain, Shift, Control, Alt (0: no such key).
 struct ScanCodes {
     int plain, shift, control, alt;
@@ -92,6 +105,8 @@ std::optional<std::string> pc_key(PcKey key, int modifiers) {
 
 std::optional<std::string> key_for_sequence(std::string_view sequence) {
     if (const KeySequence* row = find(sequence)) return pc_key(row->key, row->modifiers);
+    for (const KeypadSequence& row : kKeypad)
+        if (row.bytes == sequence) return std::string(1, row.character);
     if (sequence.size() < 3 || sequence[0] != '\x1b') return std::nullopt;
 
     const char introducer = sequence[1];

@@ -9,6 +9,7 @@
 #include "terminal/control_sequences.hpp"
 #include "terminal/handover_bytes.hpp"
 #include "terminal/program_exit.hpp"
+#include "terminal/screen_check.hpp"
 #include "terminal/small_window_note.hpp"
 #include "terminal/termination_check.hpp"
 
@@ -42,7 +43,11 @@ Terminal::Terminal(int input_fd, int output_fd)
     : Terminal(input_fd, output_fd, capabilities_from_environment()) {}
 
 Terminal::Terminal(int input_fd, int output_fd, const Capabilities& capabilities)
-    : input_fd_(input_fd), output_fd_(output_fd), capabilities_(capabilities), painter_(capabilities) {}
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      capabilities_(capabilities),
+      painter_(capabilities),
+      decoder_(KeyMap(capabilities.keys)) {}
 
 Terminal::~Terminal() {
     if (!taken_over_) return;
@@ -52,22 +57,15 @@ Terminal::~Terminal() {
 }
 
 void Terminal::take_over() {
+    require_cursor_addressing(capabilities_, output_fd_);
     taken_over_ = true;
     // The handlers first, so that no signal finds the modes changed and
     // nobody to give them back.
     signals_ = std::make_unique<SignalWatch>();
     raw_mode_ = std::make_unique<RawMode>(input_fd_);
     input_is_terminal_ = raw_mode_->active();
-
-    // The stand-in for setting the 80x25 text mode: a window that is too
-    // small is asked to grow, and asked back at the end.
-    const auto size = window_size(output_fd_);
-    if (capabilities_.window_ops && size && (size->rows < kRows || size->columns < kColumns)) {
-        size_before_ = size;
-        send(sequence::resize_request(std::max(size->rows, kRows), std::max(size->columns, kColumns)));
-    }
     measure();
-    send(takeover_bytes());
+    send(takeover_bytes(capabilities_.keypad_transmit));
 }
 
 // The window's size, the part of it the picture uses, and what giving the
@@ -77,8 +75,8 @@ void Terminal::measure() {
     viewport_ = viewport_for(size);
     shown_.reset();
 
-    const std::string restore = restore_bytes(size, size_before_);
-    const std::string resume = takeover_bytes();
+    const std::string restore = restore_bytes(size, capabilities_.keypad_local);
+    const std::string resume = takeover_bytes(capabilities_.keypad_transmit);
     TerminalHandover handover;
     handover.output_fd = output_fd_;
     handover.restore = restore;

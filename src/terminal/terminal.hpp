@@ -68,7 +68,6 @@ private:
     std::unique_ptr<RawMode> raw_mode_;
     std::unique_ptr<Frame> shown_;          // what the terminal shows; null: unknown
     bool taken_over_ = false;
-    std::optional<WindowSize> size_before_;  // set when the window was asked to grow
     Viewport viewport_;
     bool bell_due_ = false;
     PaintThrottle throttle_;

@@ -17,6 +17,7 @@
 #   e2e_program_pid                          the program's process id
 #   e2e_pane_modes                           `stty -a` of the pane right now
 #   e2e_cursor_visible                       1 when the pane shows its cursor
+#   e2e_keypad_modes                         cursor and keypad application modes, "11" or "00"
 #   e2e_resize <rows> <columns>              resize the window
 # Each test runs on its own tmux server socket and session, killed at exit.
 # Usage of a test script: bash script <path-to-tollog> <source-dir>
@@ -169,6 +170,7 @@ e2e_expect_at() {
 
 e2e_pane_modes() { stty -a -F "$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_tty}')"; }
 e2e_cursor_visible() { e2e_tmux display-message -p -t "$E2E_NAME" '#{cursor_flag}'; }
+e2e_keypad_modes() { e2e_tmux display-message -p -t "$E2E_NAME" '#{keypad_cursor_flag}#{keypad_flag}'; }
 e2e_resize() { e2e_tmux resize-window -t "$E2E_NAME" -x "$2" -y "$1"; }
 
 # Waits until the screen stops changing (a paint has landed).
@@ -184,7 +186,7 @@ e2e_settle() {
 }
 
 # Terminal modes given back: echo and canonical input on, the cursor
-# visible. Reads the modes the pane script saved after the program, or the
+# visible, the keypad out of transmit mode. Reads the modes the pane script saved after the program, or the
 # pane's modes right now with "now".
 e2e_expect_terminal_restored() {
     local modes
@@ -193,6 +195,9 @@ e2e_expect_terminal_restored() {
     if ! grep -qE '(^|[ ])icanon([ ]|$)' <<<"$modes"; then e2e_fail "icanon is off after the program"; fi
     if [ "$(e2e_cursor_visible)" != 1 ]; then
         e2e_fail "the cursor is hidden after the program"
+    fi
+    if [ "$(e2e_keypad_modes)" != 00 ]; then
+        e2e_fail "the keypad is still in transmit mode after the program"
     fi
 }
 

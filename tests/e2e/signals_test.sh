@@ -17,6 +17,7 @@ for scenario in "${scenarios[@]}"; do
     read -r signal expected <<<"$scenario"
     e2e_start 25 80
     e2e_wait_for "Wirestride Time Recorder" || e2e_finish
+    [ "$(e2e_keypad_modes)" = 11 ] || e2e_fail "the keypad is not in transmit mode while the program runs"
     kill -s "$signal" "$(e2e_program_pid)"
     e2e_wait_exit || e2e_finish
     [ "$(e2e_status)" = "$expected" ] || e2e_fail "SIG$signal: exit status $(e2e_status), expected $expected"
@@ -117,6 +118,7 @@ e2e_settle
 e2e_expect_at 6 31 "Wirestride Time Recorder"
 e2e_pane_modes | grep -qE '(^|[ ])-echo([ ]|$)' || e2e_fail "echo is on again after SIGCONT"
 [ "$(e2e_cursor_visible)" = 0 ] || e2e_fail "the cursor shows after SIGCONT"
+[ "$(e2e_keypad_modes)" = 11 ] || e2e_fail "the keypad is not in transmit mode again after SIGCONT"
 e2e_keys F4
 e2e_wait_exit || e2e_finish
 [ "$(e2e_status)" = 0 ] || e2e_fail "F4 after a stop: exit status $(e2e_status)"

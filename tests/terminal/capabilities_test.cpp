@@ -2,34 +2,133 @@
 
 #include <gtest/gtest.h>
 
+#include "support/terminfo_entries.hpp"
+
 namespace tollog::terminal {
 namespace {
 
-TEST(Capabilities, ChosenFromTermColortermAndLocale) {
+TerminalDescription described(int colours, bool direct = false) {
+    TerminalDescription description;
+    description.cursor_addressing = true;
+    description.colours = colours;
+    description.direct_colour = direct;
+    return description;
+}
+
+TEST(Capabilities, ColourDepthFromTheDescriptionAndWhatTheTerminalAnnounces) {
     const struct {
-        const char* term;
-        const char* colorterm;
-        const char* locale;
+        const char* what;
+        TerminalClues clues;
         ColourDepth colours;
-        bool utf8;
-        bool window_ops;
     } cases[] = {
-        {"xterm-256color", "truecolor", "C.UTF-8", ColourDepth::TrueColour, true, true},
-        {"xterm-256color", "24bit", "en_US.utf8", ColourDepth::TrueColour, true, true},
-        {"xterm-direct", "", "de_DE.UTF-8", ColourDepth::TrueColour, true, true},
-        {"xterm-256color", "", "C.UTF-8", ColourDepth::Palette256, true, true},
-        {"tmux-256color", "", "C.UTF-8", ColourDepth::Palette256, true, false},
-        {"screen", "", "C.UTF-8", ColourDepth::Ansi16, true, false},
-        {"linux", "", "C", ColourDepth::Ansi16, false, false},
-        {"rxvt-unicode", "", "POSIX", ColourDepth::Ansi16, false, false},
-        {"xterm", "", "", ColourDepth::Ansi16, false, true},
-        {"", "", "en_US.ISO-8859-1", ColourDepth::Ansi16, false, false},
+        {"no TERM", {}, ColourDepth::Ansi16},
+        {"a description with RGB, Tc or setrgbf", {.term = "foot", .description = described(256, true)},
+         ColourDepth::TrueColour},
+        {"a description of 256 colours", {.term = "st-256color", .description = described(256)},
+         ColourDepth::Palette256},
+        {"a description of 88 colours", {.term = "rxvt-unicode", .description = described(88)}, ColourDepth::Ansi16},
+        {"a description of 8 colours", {.term = "xterm", .description = described(8)}, ColourDepth::Ansi16},
+        {"COLORTERM truecolor", {.term = "xterm-256color", .colorterm = "truecolor", .description = described(256)},
+         ColourDepth::TrueColour},
+        {"COLORTERM 24bit", {.term = "xterm", .colorterm = "24bit", .description = described(8)},
+         ColourDepth::TrueColour},
+        {"another COLORTERM", {.term = "rxvt-unicode-256color", .colorterm = "rxvt-xpm", .description = described(256)},
+         ColourDepth::Palette256},
+        {"an xterm that draws direct colour",
+         {.term = "xterm", .xterm_version = "XTerm(379)", .description = described(8)}, ColourDepth::TrueColour},
+        {"an xterm older than direct colour",
+         {.term = "xterm", .xterm_version = "XTerm(330)", .description = described(8)}, ColourDepth::Palette256},
+        {"a VTE terminal", {.term = "xterm", .vte_version = "7006", .description = described(8)},
+         ColourDepth::TrueColour},
+        {"a VTE older than direct colour", {.term = "xterm", .vte_version = "3405", .description = described(8)},
+         ColourDepth::Ansi16},
+        {"konsole", {.term = "xterm", .konsole_version = "221203", .description = described(8)},
+         ColourDepth::TrueColour},
+        {"mlterm", {.term = "mlterm", .mlterm_version = "3.9.0", .description = described(8)},
+         ColourDepth::TrueColour},
+        {"tmux started from xterm: what xterm set stays behind",
+         {.term = "tmux-256color", .xterm_version = "XTerm(379)", .description = described(256)},
+         ColourDepth::Palette256},
+        {"screen started from a VTE terminal",
+         {.term = "screen", .vte_version = "7006", .description = described(8)}, ColourDepth::Ansi16},
+        {"TERM_PROGRAM of a direct-colour terminal",
+         {.term = "xterm-256color", .term_program = "iTerm.app", .description = described(256)},
+         ColourDepth::TrueColour},
+        {"TERM_PROGRAM of tmux says nothing",
+         {.term = "tmux-256color", .term_program = "tmux", .description = described(256)}, ColourDepth::Palette256},
+        {"kitty without its entry", {.term = "xterm-kitty"}, ColourDepth::TrueColour},
+        {"alacritty without COLORTERM", {.term = "alacritty", .description = described(256)},
+         ColourDepth::TrueColour},
+        {"a direct type unknown to the database", {.term = "foo-direct"}, ColourDepth::TrueColour},
+        {"a 256-colour type unknown to the database", {.term = "foo-256color"}, ColourDepth::Palette256},
+        {"the Linux console keeps its PC palette",
+         {.term = "linux", .colorterm = "truecolor", .description = described(8)}, ColourDepth::Ansi16},
     };
-    for (const auto& c : cases) {
-        const Capabilities got = capabilities_from(c.term, c.colorterm, c.locale);
-        EXPECT_EQ(got.colours, c.colours) << c.term << " " << c.colorterm;
-        EXPECT_EQ(got.utf8, c.utf8) << c.locale;
-        EXPECT_EQ(got.window_ops, c.window_ops) << c.term;
+    for (const auto& c : cases) EXPECT_EQ(capabilities_from(c.clues).colours, c.colours) << c.what;
+}
+
+TEST(Capabilities, Utf8FromTheLocale) {
+    const struct {
+        const char* locale;
+        bool utf8;
+    } cases[] = {
+        {"C.UTF-8", true}, {"en_US.utf8", true}, {"de_DE.UTF-8", true},
+        {"C", false},      {"POSIX", false},     {"en_US.ISO-8859-1", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(capabilities_from({.locale = c.locale}).utf8, c.utf8) << c.locale;
+}
+
+TEST(Capabilities, KeysAndKeypadModesComeFromTheDescription) {
+    TerminalDescription description = described(256);
+    description.keypad_transmit = "\x1b[?1h\x1b=";
+    description.keypad_local = "\x1b[?1l\x1b>";
+    description.keys = {{"\x1b[2~", PcKey::Insert}};
+    const Capabilities got = capabilities_from({.term = "st-256color", .description = description});
+    EXPECT_EQ(got.keypad_transmit, description.keypad_transmit);
+    EXPECT_EQ(got.keypad_local, description.keypad_local);
+    EXPECT_EQ(got.keys, description.keys);
+    EXPECT_TRUE(got.cursor_addressing);
+
+    const Capabilities unknown = capabilities_from({.term = "no-such-terminal"});
+    EXPECT_EQ(unknown.keypad_transmit, "");
+    EXPECT_TRUE(unknown.keys.empty());
+    EXPECT_TRUE(unknown.cursor_addressing) << "an unknown type is taken for ANSI";
+}
+
+TEST(Capabilities, ATerminalWithoutCursorAddressingCannotShowTheScreen) {
+    TerminalDescription hardcopy;  // no cup
+    EXPECT_FALSE(capabilities_from({.term = "dumb", .description = hardcopy}).cursor_addressing);
+    EXPECT_FALSE(capabilities_from({.term = "dumb"}).cursor_addressing) << "dumb without its entry";
+    EXPECT_TRUE(capabilities_from({}).cursor_addressing) << "no TERM: the ANSI form";
+}
+
+// Each emulator with its defaults, as it sets the environment, and its
+// entry in this machine's terminfo database; the depth is the one whose
+// colours its screenshots showed nearest to the PC palette.
+TEST(Capabilities, TheEmulatorsWithTheirDefaults) {
+    const struct {
+        const char* emulator;
+        TerminalClues clues;
+        ColourDepth colours;
+    } cases[] = {
+        {"xterm", {.term = "xterm", .xterm_version = "XTerm(379)"}, ColourDepth::TrueColour},
+        {"rxvt-unicode", {.term = "rxvt-unicode-256color", .colorterm = "rxvt-xpm"}, ColourDepth::Palette256},
+        {"st", {.term = "st-256color"}, ColourDepth::Palette256},
+        {"xfce4-terminal", {.term = "xterm-256color", .colorterm = "truecolor", .vte_version = "7006"},
+         ColourDepth::TrueColour},
+        {"konsole", {.term = "xterm-256color", .colorterm = "truecolor", .konsole_version = "221203"},
+         ColourDepth::TrueColour},
+        {"mlterm", {.term = "mlterm", .mlterm_version = "3.9.0"}, ColourDepth::TrueColour},
+        {"mlterm where its entry is missing", {.term = "xterm", .mlterm_version = "3.9.0"}, ColourDepth::TrueColour},
+        {"kitty", {.term = "xterm-kitty", .colorterm = "truecolor"}, ColourDepth::TrueColour},
+        {"kitty, COLORTERM lost", {.term = "xterm-kitty"}, ColourDepth::TrueColour},
+        {"alacritty", {.term = "alacritty", .colorterm = "truecolor"}, ColourDepth::TrueColour},
+        {"the Linux console", {.term = "linux"}, ColourDepth::Ansi16},
+        {"tmux", {.term = "tmux-256color"}, ColourDepth::Palette256},
+    };
+    for (auto c : cases) {
+        c.clues.description = testing::installed_description(std::string(c.clues.term));
+        EXPECT_EQ(capabilities_from(c.clues).colours, c.colours) << c.emulator;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "support/scripted_keyboard.hpp"
+#include "support/terminfo_entries.hpp"
+#include "terminal/terminal_description.hpp"
 
 namespace tollog::terminal {
 namespace {
@@ -20,8 +22,8 @@ Keys drain(KeyDecoder& decoder) {
 }
 
 // Everything arrives at once and the input then goes quiet.
-Keys decode(std::string_view bytes) {
-    KeyDecoder decoder;
+Keys decode(std::string_view bytes, KeyMap keys = {}) {
+    KeyDecoder decoder(std::move(keys));
     decoder.feed(bytes, 0);
     decoder.tick(KeyDecoder::kEscapeWait);
     return drain(decoder);
@@ -77,6 +79,67 @@ TEST(KeyDecoder, SequencesOfEachTerminalGiveThePcKeys) {
     for (const Case& c : cases) EXPECT_EQ(readable(decode(c.bytes)), readable(c.keys)) << c.what;
 }
 
+TEST(KeyDecoder, TheApplicationKeypadGivesItsCharacters) {
+    const std::vector<Case> cases = {
+        {"keypad Enter", "\x1bOM", {key::enter}},
+        {"keypad digits", "\x1bOp\x1bOq\x1bOy", {"0", "1", "9"}},
+        {"keypad operators and point", "\x1bOj\x1bOk\x1bOm\x1bOn\x1bOo", {"*", "+", "-", ".", "/"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readable(decode(c.bytes)), readable(c.keys)) << c.what;
+}
+
+// What the keys of each terminal send with the keypad in transmit mode,
+// decoded with the keys of its terminfo entry.
+TEST(KeyDecoder, KeysOfEachTerminalThroughItsDescription) {
+    const struct {
+        const char* term;
+        std::string bytes;
+        Keys keys;
+    } cases[] = {
+        {"st-256color", "\x1b[2~\x1b[3~\x1b[1;5F", {key::ins, key::del, key::ctrl_end}},
+        {"st-256color", "\x1b[1~\x1b[4~\x1bOD\x1bOC\x1b[1;5D", {key::home, key::end, key::left, key::right, key::ctrl_left}},
+        {"st-256color", "\x1bOP\x1bOS\x1b[15~\x1b[24~\x1bOM", {key::f(1), key::f(4), key::f(5), key::f(12), key::enter}},
+        {"xterm", "\x1bOH\x1bOF\x1b[2~\x1b[3~\x1b[1;5F", {key::home, key::end, key::ins, key::del, key::ctrl_end}},
+        {"xterm", "\x1bOA\x1bOB\x1b[1;2P\x1b[1;5P\x1b[3;5~",
+         {key::up, key::down, key::extended(84), key::extended(94), key::extended(147)}},
+        {"rxvt-unicode-256color", "\x1b[7~\x1b[8~\x1b[8^\x1bOd\x1bOc\x1b[3^",
+         {key::home, key::end, key::ctrl_end, key::ctrl_left, key::ctrl_right, key::extended(147)}},
+        {"rxvt-unicode-256color", "\x1b[11~\x1b[14~\x1b[A\x1b[D\x1bOM", {key::f(1), key::f(4), key::up, key::left, key::enter}},
+        {"linux", "\x1b[[A\x1b[[E\x1b[1~\x1b[4~\x1b[2~\x1b[3~",
+         {key::f(1), key::f(5), key::home, key::end, key::ins, key::del}},
+        {"xterm-kitty", "\x1bOP\x1bOQ\x1b[2~\x1b[3~\x1bOH\x1bOF\x1b[1;5F",
+         {key::f(1), key::f(2), key::ins, key::del, key::home, key::end, key::ctrl_end}},
+        {"alacritty", "\x1bOH\x1bOF\x1b[2~\x1b[3~\x1b[1;5F\x1b[1;5C",
+         {key::home, key::end, key::ins, key::del, key::ctrl_end, key::ctrl_right}},
+        {"mlterm", "\x1bOH\x1bOF\x1b[1;5F\x1b[1;2P", {key::home, key::end, key::ctrl_end, key::extended(84)}},
+        {"konsole", "\x1bOP\x1bO2P\x1bO5P\x1b[1;5F", {key::f(1), key::extended(84), key::extended(94), key::ctrl_end}},
+        // The console of FreeBSD: keys of its own that only its entry names.
+        {"cons25", "\x1b[M\x1b[P\x1b[L\x1b[H\x1b[F\x1b[X",
+         {key::f(1), key::f(4), key::ins, key::home, key::end, key::f(12)}},
+        {"cons25", "\x1b[Z", {key::extended(15)}},  // Shift+Tab, though kf14 has the same string
+    };
+    for (const auto& c : cases) {
+        const auto description = testing::installed_description(c.term);
+        if (!description) continue;
+        EXPECT_EQ(readable(decode(c.bytes, KeyMap(description->keys))), readable(c.keys)) << c.term;
+    }
+}
+
+TEST(KeyDecoder, TheDescriptionComesBeforeTheBuiltInTable) {
+    // The built-in table alone does not know the FreeBSD console's F1 and Ins.
+    EXPECT_EQ(readable(decode("\x1b[M\x1b[La")), readable({"a"}));
+    // A string the description names otherwise than the table does is the
+    // description's key; the table still serves what the description lacks.
+    const KeyMap keys({{"\x1b[11~", PcKey::F5}, {"\x1b[11~", PcKey::F6}});
+    EXPECT_EQ(readable(decode("\x1b[11~\x1b[12~\x1b[1;5D", keys)),
+              readable({key::f(5), key::f(2), key::ctrl_left}));
+}
+
+TEST(KeyDecoder, ATypeTheDatabaseDoesNotKnowHasNoDescription) {
+    EXPECT_FALSE(read_terminal_description("no-such-terminal-type").has_value());
+    EXPECT_FALSE(read_terminal_description("").has_value());
+}
+
 TEST(KeyDecoder, OrdinaryBytes) {
     const std::vector<Case> cases = {
         {"letters and digits", "aZ09", {"a", "Z", "0", "9"}},
@@ -93,7 +156,7 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreSwallowedWhole) {
     const std::vector<Case> cases = {
         {"unknown CSI", "a\x1b[99~b", {"a", "b"}},
         {"unknown CSI with parameters and intermediates", "\x1b[1;2;3 zb", {"b"}},
-        {"unknown SS3", "\x1bOxb", {"b"}},
+        {"unknown SS3", "\x1bOzb", {"b"}},
         {"a key the PC keyboard lacks (Ctrl+Shift+Tab)", "\x1b[1;5Zb", {"b"}},
         {"a mouse report", "\x1b[<0;12;5Mb", {"b"}},
         {"a sequence broken off by another", "\x1b[1;5\x1b[A", {key::up}},

@@ -1,6 +1,7 @@
 #include "terminal/terminal.hpp"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,57 @@ TEST_F(PipedTerminal, GivingBackRestoresEverythingAndLeavesThePicture) {
     for (const char* part : {"\x1b[0m", "\x1b[0 q", "\x1b[?25h", "\x1b[?7h"})
         EXPECT_NE(last.find(part), std::string::npos) << part;
     EXPECT_EQ(last.find("\x1b[2J"), std::string::npos) << "the picture stays";
+}
+
+TEST_F(PipedTerminal, TheDescriptionsKeypadModeAndKeysAreUsed) {
+    Capabilities capabilities;
+    capabilities.keypad_transmit = "\x1b[?1h\x1b=";
+    capabilities.keypad_local = "\x1b[?1l\x1b>";
+    capabilities.keys = {{"\x1b[L", PcKey::Insert}};
+    terminal_ = std::make_unique<Terminal>(keys_[0], screen_[1], capabilities);
+    terminal_->flush(frame_);
+    EXPECT_EQ(shown().rfind("\x1b[?7l\x1b[?25l\x1b[?1h\x1b=", 0), 0u) << "keypad transmit mode at the takeover";
+    type("\x1b[L\x1b[2~");
+    EXPECT_EQ(next_key(), key::ins) << "the description's key";
+    EXPECT_EQ(next_key(), key::ins) << "the built-in table's";
+    terminal_.reset();
+    EXPECT_EQ(shown().rfind("\x1b[?1l\x1b>", 0), 0u) << "keypad local mode first when the terminal is given back";
+}
+
+// A terminal that cannot place its cursor gets nothing at all; the same
+// capabilities with the output to a pipe still get the picture.
+TEST(DumbTerminal, EndsTheProgramBeforeAnythingIsSent) {
+    int controller = -1, terminal_side = -1;
+    ASSERT_EQ(::openpty(&controller, &terminal_side, nullptr, nullptr, nullptr), 0);
+    ::fcntl(controller, F_SETFL, O_NONBLOCK);
+    int keys[2];
+    ASSERT_EQ(::pipe(keys), 0);
+    Capabilities dumb;
+    dumb.cursor_addressing = false;
+    dumb.term = "dumb";
+    {
+        Terminal terminal(keys[0], terminal_side, dumb);
+        try {
+            terminal.flush(Frame{});
+            ADD_FAILURE() << "the program went on";
+        } catch (const ProgramExit& exit) {
+            EXPECT_EQ(exit.status(), 1);
+            EXPECT_EQ(exit.message(),
+                      "tollog: this terminal (TERM=dumb) cannot move its cursor, so it cannot show the screen");
+        }
+    }
+    char buffer[64];
+    EXPECT_LE(::read(controller, buffer, sizeof buffer), 0) << "bytes reached the terminal";
+
+    int screen[2];
+    ASSERT_EQ(::pipe(screen), 0);
+    ::fcntl(screen[0], F_SETFL, O_NONBLOCK);
+    {
+        Terminal piped(keys[0], screen[1], dumb);
+        EXPECT_NO_THROW(piped.flush(Frame{}));
+    }
+    EXPECT_GT(::read(screen[0], buffer, sizeof buffer), 0);
+    for (int fd : {controller, terminal_side, keys[0], keys[1], screen[0], screen[1]}) ::close(fd);
 }
 
 }  // namespace

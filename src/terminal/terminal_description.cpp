@@ -1,0 +1,26 @@
+#include "terminal/terminal_description.hpp"
+
+#include "terminal/key_capabilities.hpp"
+#include "terminal/terminfo_entry.hpp"
+
+namespace tollog::terminal {
+
+std::optional<TerminalDescription> read_terminal_description(const std::string& term) {
+    const TerminfoEntry entry(term);
+    if (!entry.found()) return std::nullopt;
+
+    TerminalDescription description;
+    description.cursor_addressing = !entry.text("cup").empty();
+    description.colours = entry.number("colors");
+    description.direct_colour = entry.flag("RGB") || entry.flag("Tc") || !entry.text("setrgbf").empty();
+    description.keypad_transmit = entry.text("smkx");
+    description.keypad_local = entry.text("rmkx");
+    for (const KeyCapability& capability : key_capabilities()) {
+        std::string bytes = entry.text(capability.name.c_str());
+        if (bytes.size() >= 2 && bytes[0] == '\x1b')
+            description.keys.push_back({std::move(bytes), capability.key, capability.modifiers});
+    }
+    return description;
+}
+
+}  // namespace tollog::terminal

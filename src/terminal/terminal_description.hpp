@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "terminal/key_map.hpp"
+
+namespace tollog::terminal {
+
+// What the terminfo database says about a type of terminal, as far as the
+// program needs it.
+struct TerminalDescription {
+    bool cursor_addressing = false;  // cup: the cursor can be put on any cell
+    int colours = 0;                 // colors; 0 when the entry names none
+    bool direct_colour = false;      // the RGB or Tc flag, or a setrgbf string
+    std::string keypad_transmit;     // smkx: keys send the strings below
+    std::string keypad_local;        // rmkx: back to what they sent before
+    std::vector<DescribedKey> keys;  // the key strings the entry has that begin with Esc
+};
+
+// The entry for the terminal type `term` (as TERM names it), read through
+// the terminfo library; nothing when the database has no such entry, or
+// only a generic one that says nothing of the terminal.
+std::optional<TerminalDescription> read_terminal_description(const std::string& term);
+
+}  // namespace tollog::terminal
