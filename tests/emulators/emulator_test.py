@@ -166,7 +166,10 @@ class Test:
             x11.end_session(self.emulator)
         if self.server:
             self.server.stop()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        if os.environ.get("TOLLOG_EMULATOR_KEEP"):
+            print(f"kept: {self.dir}")
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
     # --- the screen ----------------------------------------------------
 

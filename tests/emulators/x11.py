@@ -74,7 +74,9 @@ class Server:
                 continue
             log = open(os.path.join(workdir, f"xvfb-{number}.log"), "wb")
             process = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                # Without -noreset the server resets when its last client
+                # leaves, and refuses the next one while it does.
+                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
             log.close()
             if self._ready(number, process):
