@@ -47,8 +47,9 @@ def looks_like(rgb, candidates):
 
 
 class Grid:
-    """Cell geometry: the main menu clears all 2000 cells to blue, so the
-    blue area is the picture."""
+    """Cell geometry, from a screenshot before and one after the whole
+    80x25 has been filled with reverse-video blanks: what changed is the
+    picture, whatever the terminal draws around it."""
 
     def __init__(self, left, top, right, bottom):
         self.left, self.top = left, top
@@ -67,48 +68,26 @@ class Grid:
         return x0, y0, int(round(self.left + column * self.width)), int(round(self.top + row * self.height))
 
     @staticmethod
-    def find(shot, area):
-        """The grid from a screenshot of the main menu, or None."""
+    def find(before, after, area):
+        """The grid, or None while the filled picture is not (all) there."""
         ax, ay, aw, ah = area
+        x_end, y_end = min(ax + aw, after.width), min(ay + ah, after.height)
 
-        def blue(x, y):
-            r, g, b = shot.rgb(x, y)
-            return b >= 120 and r <= 80 and g <= 80
+        def changed(x, y):
+            return distance(before.rgb(x, y), after.rgb(x, y)) > 30
 
-        hits = [(x, y) for y in range(ay, min(ay + ah, shot.height), 4)
-                for x in range(ax, min(ax + aw, shot.width), 4) if blue(x, y)]
-        if len(hits) < 200:
-            return None
-        x_low, y_low = min(x for x, _ in hits), min(y for _, y in hits)
-        # Row 1 and column 1 are blue from end to end: find their exact ends.
-        y = y_low + 1
-        xs = [x for x in range(max(ax, x_low - 4), min(ax + aw, shot.width)) if blue(x, y)]
-        x = x_low + 1
-        ys = [y for y in range(max(ay, y_low - 4), min(ay + ah, shot.height)) if blue(x, y)]
+        # Through the middle of the window: the cursor stands at neither
+        # end of the picture's middle row and column.
+        xs = [x for x in range(ax, x_end) if changed(x, ay + ah // 2)]
+        ys = [y for y in range(ay, y_end) if changed(ax + aw // 2, y)]
         if not xs or not ys:
             return None
-        left, right = _run_containing(xs, x_low + 1)
-        top, bottom = _run_containing(ys, y_low + 1)
-        grid = Grid(left, top, right, bottom)
-        if not (4 <= grid.width <= 30 and 8 <= grid.height <= 60 and 1.2 <= grid.height / grid.width <= 3.5):
+        grid = Grid(xs[0], ys[0], xs[-1], ys[-1])
+        # Mostly solid: a terminal may leave a line of pixels between rows.
+        solid = len(xs) >= 0.9 * (xs[-1] - xs[0] + 1) and len(ys) >= 0.9 * (ys[-1] - ys[0] + 1)
+        if not (solid and 4 <= grid.width <= 30 and 8 <= grid.height <= 60 and 1.2 <= grid.height / grid.width <= 3.5):
             return None
         return grid
-
-
-def _run_containing(values, point):
-    """The ends of the unbroken run of values that holds point (a run may
-    have gaps of a pixel or two where a glyph stands)."""
-    values = sorted(values)
-    runs, start = [], values[0]
-    for a, b in zip(values, values[1:]):
-        if b - a > 3:
-            runs.append((start, a))
-            start = b
-    runs.append((start, values[-1]))
-    for low, high in runs:
-        if low <= point <= high:
-            return low, high
-    return max(runs, key=lambda run: run[1] - run[0])
 
 
 class Cell:

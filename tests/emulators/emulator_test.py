@@ -104,14 +104,19 @@ class Test:
         modes recorded after it."""
         d = self.dir
         lines = ["cd " + sh(self.run_dir),
-                 "env > " + sh(f"{d}/env")]
+                 "env > " + sh(f"{d}/env"),
+                 # Run 0 finds the cells: all 2000 in reverse video.
+                 f"while [ ! -f {sh(d)}/go.0 ]; do sleep 0.02; done",
+                 "printf '\\033[0;7m'; r=1",
+                 "while [ $r -le 25 ]; do printf '\\033[%d;1H%80s' $r ''; r=$((r + 1)); done",
+                 "printf '\\033[0m'"]
         for run in range(1, runs + 1):
             lines += [
                 f"while [ ! -f {sh(d)}/go.{run} ]; do sleep 0.02; done",
                 # Taken this late: a terminal may still set modes of its own
                 # on the line just after it started (VTE's IUTF8).
                 f"stty -g > {sh(d)}/stty.before.{run}",
-                "printf '\\033[H\\033[2J'",
+                "printf '\\033[0m\\033[H\\033[2J'",
                 sh(self.binary),
                 f"echo $? > {sh(d)}/status.{run}.new",
                 f"stty -g > {sh(d)}/stty.after.{run}",
@@ -179,17 +184,26 @@ class Test:
     def colour(self, shot, row, column):
         return shot.rgb(*self.grid.centre(row, column))
 
-    def wait_for(self, what, condition, timeout=20):
-        """Screenshots until condition(shot) holds; the last shot."""
+    def poll(self, condition, timeout):
+        """Screenshots until condition(shot) holds: that shot, or None and
+        the last shot once the time is up."""
         deadline = time.monotonic() + timeout
         while True:
             shot = self.shot()
             if condition(shot):
-                return shot
+                return shot, shot
             if time.monotonic() > deadline:
-                self.save(shot, what)
-                self.fatal(what, f"not seen within {timeout} s")
+                return None, shot
             time.sleep(0.05)
+
+    def wait_for(self, what, condition, timeout=20):
+        """Screenshots until condition(shot) holds; the test cannot go on
+        without it."""
+        shot, last = self.poll(condition, timeout)
+        if shot is None:
+            self.save(last, what)
+            self.fatal(what, f"not seen within {timeout} s")
+        return shot
 
     def save(self, shot, what):
         """Keeps the screenshot of a failure where the test's output says."""
@@ -320,18 +334,34 @@ def rgb_text(rgb):
     return "#%02x%02x%02x" % tuple(rgb)
 
 
+def find_grid(t):
+    """Run 0: where the cells are, and the terminal's own background."""
+    x, y, w, h = t.area
+    # The terminal's first frame, once it has settled.
+    before = t.shot()
+    while True:
+        time.sleep(0.3)
+        again = t.shot()
+        if again.rgb(x + w // 2, y + h // 2) == before.rgb(x + w // 2, y + h // 2):
+            break
+        before = again
+    t.go(0)
+    t.grid = None
+
+    def filled(shot):
+        t.grid = Grid.find(before, shot, t.area)
+        return t.grid is not None
+
+    t.wait_for("the cells in reverse video", filled)
+    t.background = before.rgb(*t.grid.centre(13, 40))
+    print(f"{t.name}: {t.grid}, background {rgb_text(t.background)}")
+
+
 def main_run(t):
     """Run 1: the screens, their colours and frames, the menu keys, the
     month entries; ends with F4."""
     t.go(1)
-    t.grid = None
-
-    def menu_painted(shot):
-        t.grid = Grid.find(shot, t.area)
-        return t.grid is not None and t.shows(shot, [(7, 20, 7), (10, 23, 4), (12, 23, 6)])
-
-    shot = t.wait_for("the main menu", menu_painted, timeout=30)
-    print(f"{t.name}: {t.grid}")
+    shot = t.wait_for("the main menu", t.menu(1), timeout=30)
     t.expect_colours(shot, "main menu", [
         (1, 1, 1, "screen blue"), (5, 40, 7, "box white"), (6, 41, 2, "title green"),
         (10, 23, 4, "marked label red"), (10, 25, 4, "bar red"), (12, 23, 6, "label brown"),
@@ -476,9 +506,9 @@ def main_run(t):
 
     t.keyboard.keys("F4")
     t.expect_end(1, "F4")
-    shot = t.shot()
-    t.check("after the program: the terminal's own background", distance(t.colour(shot, 25, 40), t.background) <= 12,
-            f"row 25 is {rgb_text(t.colour(shot, 25, 40))}, the terminal's background {rgb_text(t.background)}")
+    shot, last = t.poll(lambda s: distance(t.colour(s, 25, 40), t.background) <= 12, timeout=5)
+    t.check("after the program: the terminal's own background", shot is not None,
+            f"row 25 is {rgb_text(t.colour(last, 25, 40))}, the terminal's background {rgb_text(t.background)}")
 
 
 def break_run(t):
@@ -525,15 +555,7 @@ def main():
         print(f"{t.name} {version.stdout or '?'} on {t.display}: TERM={env.get('TERM')}"
               + "".join(f" {k}={env[k]}" for k in ("COLORTERM", "VTE_VERSION", "KONSOLE_VERSION", "XTERM_VERSION",
                                                     "TERM_PROGRAM") if k in env))
-        x, y, w, h = t.area
-        # The terminal's own background, once its first frame has settled.
-        t.background = None
-        while True:
-            seen = t.shot().rgb(x + w // 2, y + h // 2)
-            if seen == t.background:
-                break
-            t.background = seen
-            time.sleep(0.3)
+        find_grid(t)
         # Each run waits for the one before it to end: a run that could not
         # go on ends the test.
         for part in (main_run, break_run, quit_runs):
