@@ -6,7 +6,8 @@
 #   bench/run.sh [--quick] [--pairs N] [--idle SECONDS] [--micro]
 #
 #   --quick    logs of 4, 16 and 64 MiB instead of 64 MiB, 256 MiB and 1 GiB
-#              (checks the script itself; the figures mean little)
+#              (checks the script itself; the figures mean little, and the
+#              FAIL rows it shows are expected)
 #   --pairs N  interleaved pairs per ratio (default 5, at least 5 for a verdict)
 #   --idle S   seconds of each idle measurement (default 10)
 #   --micro    also run the micro benchmarks afterwards
@@ -65,7 +66,7 @@ fi
 note "building the release binary in $build"
 mkdir -p "$build"
 build_log=$build/bench-build.log
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLOG_BENCH=ON -DTOLLOG_TESTS=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLLOG_BENCH=ON -DBUILD_TESTING=OFF \
   > "$build_log" 2>&1 || { cat "$build_log" >&2; die "configure failed"; }
 ninja -C "$build" tollog gen_calllog >> "$build_log" 2>&1 || { tail -30 "$build_log" >&2; die "build failed"; }
 tollog=$build/tollog
@@ -445,6 +446,13 @@ echo
       print line
     }
   }'
+if [ $quick = 1 ]; then
+  echo
+  echo "Quick mode: the goals are set for logs of 64 MiB to 1 GiB. On these small logs fixed"
+  echo "costs such as the program's start weigh more, and a run can end before the pane shows"
+  echo "its totals growing, so FAIL rows here are expected."
+  echo "They say nothing about the program: run bench/run.sh without --quick for a verdict."
+fi
 
 # ---------------------------------------------------------------- micro
 

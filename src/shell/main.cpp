@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <string>
 #include <unistd.h>
 
 #include "screenkit/console.hpp"
+#include "shell/command_line.hpp"
 #include "shell/main_menu.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/terminal.hpp"
@@ -23,7 +25,14 @@ void show_last_picture(tollog::screenkit::Console& console) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The arguments are answered before anything touches the terminal.
+    const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
+                                                 argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+    if (const auto answer = tollog::shell::answer_arguments(arguments, TOLLOG_VERSION)) {
+        return tollog::shell::give_answer(*answer);
+    }
+
     int status = 0;
     std::string message;
     {

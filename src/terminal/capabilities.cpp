@@ -16,7 +16,9 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 bool starts_with(std::string_view text, std::string_view part) { return text.substr(0, part.size()) == part; }
 
 std::string_view variable(const char* name) {
@@ -44,7 +46,8 @@ ColourDepth announced_depth(const TerminalClues& clues, std::string_view term) {
     // xterm has drawn direct colour since its patch 331, the 256 palette
     // long before.
     if (xterm_kind && !clues.xterm_version.empty())
-        depth = deeper(depth, number_in(clues.xterm_version) >= 331 ? ColourDepth::TrueColour : ColourDepth::Palette256);
+        depth = deeper(
+            depth, number_in(clues.xterm_version) >= 331 ? ColourDepth::TrueColour : ColourDepth::Palette256);
     // VTE since 0.36.
     if ((xterm_kind || starts_with(term, "vte")) && number_in(clues.vte_version) >= 3600)
         depth = ColourDepth::TrueColour;

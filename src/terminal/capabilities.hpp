@@ -18,25 +18,25 @@ enum class ColourDepth { Ansi16, Palette256, TrueColour };
 // and passed as data.
 struct Capabilities {
     ColourDepth colours = ColourDepth::Ansi16;
-    bool utf8 = true;  // false: CP437 glyphs fall back to ASCII look-alikes
-    bool cursor_addressing = true;  // false: the terminal cannot show the screen
-    std::string keypad_transmit{};    // sent at the takeover and after a stop
-    std::string keypad_local{};       // sent when the terminal is given back
+    bool utf8 = true;                  // false: CP437 glyphs fall back to ASCII look-alikes
+    bool cursor_addressing = true;     // false: the terminal cannot show the screen
+    std::string keypad_transmit{};     // sent at the takeover and after a stop
+    std::string keypad_local{};        // sent when the terminal is given back
     std::vector<DescribedKey> keys{};  // from the terminal's description
-    std::string term{};  // TERM, for what the program says about the terminal
+    std::string term{};                // TERM, for what the program says about the terminal
 };
 
 // Everything the choice is made from: the environment (empty texts stand
 // for unset variables) and the terminal's entry in the terminfo database.
 struct TerminalClues {
-    std::string_view term{};             // TERM
-    std::string_view colorterm{};        // COLORTERM: "truecolor" or "24bit"
-    std::string_view locale{};           // the first of LC_ALL, LC_CTYPE, LANG that is set
-    std::string_view xterm_version{};    // XTERM_VERSION, as "XTerm(379)"
-    std::string_view vte_version{};      // VTE_VERSION, as 7006 for 0.70.6
-    std::string_view konsole_version{};  // KONSOLE_VERSION
-    std::string_view mlterm_version{};   // MLTERM
-    std::string_view term_program{};     // TERM_PROGRAM
+    std::string_view term{};                           // TERM
+    std::string_view colorterm{};                      // COLORTERM: "truecolor" or "24bit"
+    std::string_view locale{};                         // the first of LC_ALL, LC_CTYPE, LANG that is set
+    std::string_view xterm_version{};                  // XTERM_VERSION, as "XTerm(379)"
+    std::string_view vte_version{};                    // VTE_VERSION, as 7006 for 0.70.6
+    std::string_view konsole_version{};                // KONSOLE_VERSION
+    std::string_view mlterm_version{};                 // MLTERM
+    std::string_view term_program{};                   // TERM_PROGRAM
     std::optional<TerminalDescription> description{};  // nothing: TERM unset or unknown
 };
 

@@ -16,7 +16,8 @@ std::string restore_bytes(std::optional<WindowSize> size, std::string_view keypa
 }
 
 std::string takeover_bytes(std::string_view keypad_transmit) {
-    return std::string(sequence::kAutowrapOff) + std::string(sequence::kCursorHidden) + std::string(keypad_transmit);
+    return std::string(sequence::kAutowrapOff) + std::string(sequence::kCursorHidden) +
+           std::string(keypad_transmit);
 }
 
 }  // namespace tollog::terminal

@@ -7,6 +7,36 @@
 #include "terminal/palette.hpp"
 
 namespace tollog::terminal {
+namespace {
+
+// SGR sequences of whole parts ("0", "5", "38;2;170;85;0"), as few as
+// there can be with at most 10 parameters each: mlterm drops what comes
+// after the tenth, and the reset, the foreground and the background in
+// direct colour make eleven.
+class SgrParameters {
+public:
+    explicit SgrParameters(std::string& out) : out_(out) {}
+
+    void add(const std::string& part) {
+        const int count = 1 + static_cast<int>(std::count(part.begin(), part.end(), ';'));
+        if (count_ > 0 && count_ + count > kMostParameters) end();
+        out_ += count_ == 0 ? "\x1b[" : ";";
+        out_ += part;
+        count_ += count;
+    }
+
+    void end() {
+        if (count_ > 0) out_ += 'm';
+        count_ = 0;
+    }
+
+private:
+    static constexpr int kMostParameters = 10;
+    std::string& out_;
+    int count_ = 0;
+};
+
+}  // namespace
 
 // The terminal's state while one paint is produced: where its cursor is (if
 // known) and which attribute its SGR state shows (if known).
@@ -59,22 +89,18 @@ private:
         const int background = (attribute >> 4) & 0x07;
         const bool blink = (attribute & 0x80) != 0;
         const ColourDepth depth = painter_.capabilities_.colours;
-        std::string parameters;
-        auto add = [&parameters](const std::string& p) {
-            if (!parameters.empty()) parameters += ';';
-            parameters += p;
-        };
+        SgrParameters sgr(out_);
         if (!attribute_known_) {
-            add("0");
-            if (blink) add("5");
-            add(foreground_parameters(foreground, depth));
-            add(background_parameters(background, depth));
+            sgr.add("0");
+            if (blink) sgr.add("5");
+            sgr.add(foreground_parameters(foreground, depth));
+            sgr.add(background_parameters(background, depth));
         } else {
-            if (blink != ((attribute_ & 0x80) != 0)) add(blink ? "5" : "25");
-            if (foreground != (attribute_ & 0x0F)) add(foreground_parameters(foreground, depth));
-            if (background != ((attribute_ >> 4) & 0x07)) add(background_parameters(background, depth));
+            if (blink != ((attribute_ & 0x80) != 0)) sgr.add(blink ? "5" : "25");
+            if (foreground != (attribute_ & 0x0F)) sgr.add(foreground_parameters(foreground, depth));
+            if (background != ((attribute_ >> 4) & 0x07)) sgr.add(background_parameters(background, depth));
         }
-        out_ += "\x1b[" + parameters + 'm';
+        sgr.end();
         attribute_ = attribute;
         attribute_known_ = true;
     }

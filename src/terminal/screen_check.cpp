@@ -9,7 +9,7 @@ namespace tollog::terminal {
 void require_cursor_addressing(const Capabilities& capabilities, int output_fd) {
     if (capabilities.cursor_addressing || !::isatty(output_fd)) return;
     throw ProgramExit(1, "tollog: this terminal (TERM=" + capabilities.term +
-                             ") cannot move its cursor, so it cannot show the screen");
+                             ") cannot place its cursor to show the screen");
 }
 
 }  // namespace tollog::terminal

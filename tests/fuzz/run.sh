@@ -17,7 +17,7 @@ mkdir -p "$build_dir"
 (
     flock 9
     cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLOG_FUZZ=ON -DTOLLOG_TESTS=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLOG_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$build_dir" >/dev/null
 ) 9>"$build_dir/.build-lock"
 

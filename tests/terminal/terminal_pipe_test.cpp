@@ -154,12 +154,14 @@ TEST_F(PipedTerminal, TheDescriptionsKeypadModeAndKeysAreUsed) {
     capabilities.keys = {{"\x1b[L", PcKey::Insert}};
     terminal_ = std::make_unique<Terminal>(keys_[0], screen_[1], capabilities);
     terminal_->flush(frame_);
-    EXPECT_EQ(shown().rfind("\x1b[?7l\x1b[?25l\x1b[?1h\x1b=", 0), 0u) << "keypad transmit mode at the takeover";
+    EXPECT_EQ(shown().rfind("\x1b[?7l\x1b[?25l\x1b[?1h\x1b=", 0), 0u)
+        << "keypad transmit mode at the takeover";
     type("\x1b[L\x1b[2~");
     EXPECT_EQ(next_key(), key::ins) << "the description's key";
     EXPECT_EQ(next_key(), key::ins) << "the built-in table's";
     terminal_.reset();
-    EXPECT_EQ(shown().rfind("\x1b[?1l\x1b>", 0), 0u) << "keypad local mode first when the terminal is given back";
+    EXPECT_EQ(shown().rfind("\x1b[?1l\x1b>", 0), 0u)
+        << "keypad local mode first when the terminal is given back";
 }
 
 // A terminal that cannot place its cursor gets nothing at all; the same
@@ -181,7 +183,7 @@ TEST(DumbTerminal, EndsTheProgramBeforeAnythingIsSent) {
         } catch (const ProgramExit& exit) {
             EXPECT_EQ(exit.status(), 1);
             EXPECT_EQ(exit.message(),
-                      "tollog: this terminal (TERM=dumb) cannot move its cursor, so it cannot show the screen");
+                      "tollog: this terminal (TERM=dumb) cannot place its cursor to show the screen");
         }
     }
     char buffer[64];
