@@ -1,5 +1,6 @@
-// The console's print path, as the report's refresh after each record uses
-// it: move the cursor, print a short line.
+// The console's print path, as a text field uses it: move the cursor, print
+// a short line; and the report's figures after each record, shown at once
+// and held back by a field group.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include "null_screen.hpp"
 #include "screenkit/console.hpp"
 #include "screenkit/number_text.hpp"
+#include "screenkit/text_field.hpp"
 #include "terminal/terminal.hpp"
 
 namespace {
@@ -47,6 +49,33 @@ void BM_ReportRefresh(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ReportRefresh);
+
+// The report's step after a record while its figures stay on their rows:
+// the totals text set, the dates unchanged, the step held back.
+void BM_FieldGroupHeldStep(benchmark::State& state) {
+    NullScreen screen;
+    Console console(screen, screen);
+    console.set_colours(1, 15);
+    tollog::screenkit::FieldGroup figures({{17, 46}, {13, 50}, {15, 50}});
+    figures.set(1, "3-01");
+    figures.set(2, "3-31");
+    std::string totals;
+    float seconds = 0;
+    for (auto _ : state) {
+        totals.clear();
+        tollog::screenkit::append_number_text(totals, 123);
+        totals.append(" Min:");
+        tollog::screenkit::append_number_text(totals, 45);
+        totals.append(" Sec:");
+        tollog::screenkit::append_number_text(totals, seconds);
+        figures.set(0, totals);
+        figures.step(console);
+        seconds = seconds < 59 ? seconds + 1 : 0;
+    }
+    figures.show_held(console);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FieldGroupHeldStep);
 
 // The same through the real terminal layer (throttled paints) to /dev/null.
 void BM_MoveAndPrintLineToTerminal(benchmark::State& state) {

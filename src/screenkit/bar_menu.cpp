@@ -2,9 +2,13 @@
 
 #include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
+#include "terminal/scan_codes.hpp"
 
 namespace tollog::screenkit {
 namespace {
+
+// The "F" and the number before each item.
+constexpr float kLabelForeground = colour::black;
 
 const std::string& item_text(const MenuValues& menu, float k) {
     const std::span<const std::string> texts = menu.item_texts;
@@ -21,7 +25,7 @@ void draw_items(Console& con, const MenuValues& menu) {
     for (float k = 1; k <= menu.item_count; ++k) {
         const float r = menu.first_row + (k - 1) * menu.row_step;
         con.move_cursor(r, menu.column);
-        con.set_colours(0, menu.label_background);
+        con.set_colours(kLabelForeground, menu.label_background);
         con.print_text("F");
         con.print_line(number_text(k));
         con.move_cursor(r, menu.column + 3);
@@ -32,15 +36,13 @@ void draw_items(Console& con, const MenuValues& menu) {
 
 void draw_help(Console& con, const MenuValues& menu) {
     const float below = menu.first_row + menu.item_count * menu.row_step;
-    con.move_cursor(below + 2, 20);
-    con.print_line("Select with Highlighted bar and press enter (CR)");
-    con.move_cursor(below + 3, 30);
-    con.print_line("or press correct F-key");
+    print_line_at(con, below + 2, 20, "Select with Highlighted bar and press enter (CR)");
+    print_line_at(con, below + 3, 30, "or press correct F-key");
 }
 
 void draw_bar(Console& con, const MenuValues& menu, float marked, float marked_row) {
     con.move_cursor(marked_row, menu.column);
-    con.set_colours(0, menu.bar_background);
+    con.set_colours(kLabelForeground, menu.bar_background);
     con.print_text("F");
     con.print_number(marked);
     con.move_cursor(marked_row, menu.column + 3);
@@ -65,20 +67,23 @@ void bar_menu(Console& con, MenuValues& menu) {
             menu.choice = marked;
             return;
         }
+        // Only the key's last character is looked at: Down and Up arrive as
+        // code 0 and their scan codes, F1..F10 as code 0 and scan codes
+        // 59..68, and the same characters typed on their own ("P", "H", ";"
+        // up to "D") act alike.
         const unsigned char last = static_cast<unsigned char>(key.back());
-        if (last == 'P') {
+        if (last == terminal::scan::down) {
             marked_row += menu.row_step;
             marked += 1;
         }
-        if (last == 'H') {
+        if (last == terminal::scan::up) {
             marked_row -= menu.row_step;
             marked -= 1;
         }
-        // F1..F10 arrive as code 0 and scan codes 59..68; the same characters
-        // typed on their own choose as well.
-        for (float j = 59; j <= 58 + menu.item_count; ++j) {
+        constexpr float kBeforeF1 = terminal::scan::f1 - 1;
+        for (float j = kBeforeF1 + 1; j <= kBeforeF1 + menu.item_count; ++j) {
             if (static_cast<float>(last) == j) {
-                menu.choice = j - 58;
+                menu.choice = j - kBeforeF1;
                 return;
             }
         }

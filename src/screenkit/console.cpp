@@ -53,9 +53,29 @@ constexpr std::uint32_t kControlCodes = (1u << 7) | (1u << 9) | (1u << 10) | (1u
 
 bool is_control(unsigned char code) { return code < 32 && ((kControlCodes >> code) & 1u) != 0; }
 
-// Whether any byte of the text is a control character, without a branch
-// per byte.
-bool holds_control(std::string_view text) {
+// Whether any byte of the text is below 32, eight bytes at a time: most
+// texts hold none, and then no byte needs a closer look.
+bool holds_byte_below_32(std::string_view text) noexcept {
+    constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+    const char* p = text.data();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        // The top bit of a byte below 32 (and of no other) survives.
+        if (((word - kEachByte * 32) & ~word & (kEachByte * 0x80)) != 0) return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(p[i]) < 32) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool holds_control(std::string_view text) noexcept {
+    if (!holds_byte_below_32(text)) return false;
+    // The print path asks this of every text: no branch per byte.
     std::uint32_t found = 0;
     for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);
@@ -63,8 +83,6 @@ bool holds_control(std::string_view text) {
     }
     return (found & 1u) != 0;
 }
-
-}  // namespace
 
 int round_argument(float value) {
     const float rounded = std::nearbyint(value);
@@ -75,9 +93,14 @@ int round_argument(float value) {
     return static_cast<int>(rounded);
 }
 
-bool stays_on_row(int column, std::string_view text) {
-    if (column < 1 || column > kColumns) return false;
-    return text.size() <= static_cast<std::size_t>(kColumns - (column - 1)) && !holds_control(text);
+int line_room(int row, int column) noexcept {
+    if (row < 1 || row >= kScrollBottom || column < 1 || column > kColumns) return -1;
+    return kColumns - (column - 1);
+}
+
+void print_line_at(Console& con, float row, float column, std::string_view text) {
+    con.move_cursor(row, column);
+    con.print_line(text);
 }
 
 Console::Console(terminal::ScreenSink& sink, terminal::KeySource& keys)
@@ -99,7 +122,8 @@ void Console::clear_screen() {
 void Console::set_colours(float foreground, float background) {
     const int fg = checked(foreground, 0, 31, "colour");
     const int bg = checked(background, 0, 15, "colour");
-    attribute_ = static_cast<unsigned char>((fg >= 16 ? 0x80 : 0) | ((bg & 7) << 4) | (fg & 15));
+    // A foreground of 16..31 blinks; a background of 8..15 shows as 0..7.
+    attribute_ = terminal::make_attribute(fg & 15, bg & 7, fg >= 16);
 }
 
 void Console::move_cursor(float row, float column) {
@@ -119,6 +143,35 @@ void Console::print_line(std::string_view text) {
     write(text);
     line_end();
     changed();
+}
+
+void Console::print_line(std::string_view text, std::vector<CellRun>& written) {
+    // Taken off again however the print is left.
+    struct Reporting {
+        std::vector<CellRun>*& slot;
+        ~Reporting() { slot = nullptr; }
+    } reporting{written_};
+    written_ = &written;
+    write(text);
+    line_end();
+    changed();
+}
+
+int Console::row_after_scrolls(int row, std::uint64_t then) const noexcept {
+    if (row > kScrollBottom) return row;
+    const std::uint64_t moved = scrolls_ - then;
+    return moved >= static_cast<std::uint64_t>(row) ? 0 : row - static_cast<int>(moved);
+}
+
+void Console::written(int first_column, int count) {
+    if (!written_->empty()) {
+        CellRun& last = written_->back();
+        if (last.row == row_ && last.scrolls == scrolls_ && last.first_column + last.count == first_column) {
+            last.count += count;
+            return;
+        }
+    }
+    written_->push_back({row_, first_column, count, scrolls_});
 }
 
 void Console::print_number(float number) {
@@ -186,6 +239,7 @@ void Console::write(std::string_view text) {
         terminal::Cell* cell = &frame_.at(row_, column_);
         const std::uint8_t attribute = attribute_;
         for (std::size_t k = 0; k < text.size(); ++k) cell[k] = {static_cast<std::uint8_t>(text[k]), attribute};
+        if (written_ && !text.empty()) written(column_, static_cast<int>(text.size()));
         column_ += static_cast<int>(text.size());
         return;
     }
@@ -205,6 +259,7 @@ void Console::write(std::string_view text) {
                 terminal::Cell* cell = &frame_.at(row_, column_);
                 const std::uint8_t attribute = attribute_;
                 for (std::size_t k = 0; k < n; ++k) cell[k] = {static_cast<std::uint8_t>(text[i + k]), attribute};
+                if (written_) written(column_, static_cast<int>(n));
                 column_ += static_cast<int>(n);
                 i += n;
                 continue;
@@ -224,6 +279,7 @@ void Console::put(unsigned char code) {
     terminal::Cell& cell = frame_.at(row_, column_);
     cell.code = code;
     cell.attribute = attribute_;
+    if (written_) written(column_, 1);
     ++column_;
 }
 
@@ -281,6 +337,7 @@ void Console::line_end() {
 }
 
 void Console::scroll() {
+    ++scrolls_;
     std::memmove(&frame_.at(1, 1), &frame_.at(2, 1),
                  sizeof(terminal::Cell) * static_cast<std::size_t>((kScrollBottom - 1) * kColumns));
     blank_rows(kScrollBottom, kScrollBottom);

@@ -7,7 +7,6 @@ namespace {
 
 using terminal::kColumns;
 
-constexpr int kScrollBottom = 24;  // rows 1..24 scroll; row 25 never does
 constexpr std::size_t kRowWidth = kColumns;
 
 float coordinate(int value) { return static_cast<float>(value); }
@@ -38,18 +37,14 @@ void EntryEcho::show(const std::string& text, std::size_t cursor) {
 }
 
 // A new line is made the way printed text makes it, with a line end from the
-// row above; from row 24 or 25 that scrolls rows 1..24 and the new line is
-// row 24.
+// row above; where that scrolls, the rows made before follow the console's
+// scroll.
 void EntryEcho::make_lines_through(std::size_t line) {
     while (rows_.size() <= line) {
-        const int above = rows_.back();
-        console_.move_cursor(coordinate(above), 1);
+        const std::uint64_t before = console_.scrolls();
+        console_.move_cursor(coordinate(rows_.back()), 1);
         console_.print_line("");
-        if (above >= kScrollBottom) {
-            for (int& row : rows_) {
-                if (row <= kScrollBottom) --row;
-            }
-        }
+        for (int& row : rows_) row = console_.row_after_scrolls(row, before);
         rows_.push_back(console_.cursor_row());
     }
 }

@@ -31,6 +31,9 @@ FrameCharacters frame_characters(float style) {
     return same_everywhere(0);
 }
 
+// The shadow shows the characters under it in dark grey on black.
+constexpr Colours kShadowColours{colour::dark_grey, colour::black};
+
 }  // namespace
 
 void paint_framed_box(Console& con, const BoxValues& box) {
@@ -62,28 +65,28 @@ void paint_framed_box(Console& con, const BoxValues& box) {
         for (float r = box.top_row + 1; r <= box.bottom_row; ++r) {
             const std::string first = cell(r, box.right_limit);
             const std::string second = cell(r, box.right_limit + 1);
-            con.set_colours(8, 0);
+            con.set_colours(kShadowColours);
             con.move_cursor(r, box.right_limit);
             con.print_text(first);
             con.print_line(second);
         }
         std::string below;
         for (float c = box.left_column + 1; c <= box.right_limit + 1; ++c) below += cell(box.bottom_row + 1, c);
-        con.set_colours(8, 0);
+        con.set_colours(kShadowColours);
         con.move_cursor(box.bottom_row + 1, box.left_column + 1);
         con.print_line(below);
     } else if (box.shadow_mode == 1) {
         for (float r = box.top_row + 1; r <= box.bottom_row; ++r) {
             const std::string inner = cell(r, box.left_column - 1);
             const std::string outer = cell(r, box.left_column - 2);
-            con.set_colours(8, 0);
+            con.set_colours(kShadowColours);
             con.move_cursor(r, box.left_column - 2);
             con.print_text(outer);
             con.print_line(inner);
         }
         std::string below;
         for (float c = box.left_column - 2; c <= box.right_limit - 2; ++c) below += cell(box.bottom_row + 1, c);
-        con.set_colours(8, 0);
+        con.set_colours(kShadowColours);
         con.move_cursor(box.bottom_row + 1, box.left_column - 2);
         con.print_line(below);
     }

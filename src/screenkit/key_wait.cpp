@@ -3,28 +3,32 @@
 #include "screenkit/framed_box.hpp"
 
 namespace tollog::screenkit {
+namespace {
+
+// The notice's frame blinks like the prompt on its bottom edge; its texts
+// stand still.
+constexpr Colours kNoticeBoxColours{colour::bright_white + colour::blink, colour::red};
+constexpr Colours kNoticeTextColours{colour::bright_white, colour::red};
+
+}  // namespace
 
 void key_wait_prompt(Console& con, const float& row) {
-    con.set_colours(31, 4);
-    con.move_cursor(row, 27);
-    con.print_line("Press Any Key to Continue");
+    con.set_colours(kKeyWaitPromptColours);
+    print_line_at(con, row, 27, "Press Any Key to Continue");
     con.wait_key();
 }
 
 void error_notice(Console& con) {
-    const BoxValues box{9, 3, 3, 9, 74, 31, 4, 2};
+    const BoxValues box{9, 3, 3, 9, 74, kNoticeBoxColours.foreground, kNoticeBoxColours.background, 2};
     const float top = box.top_row;
     const float left = box.left_column;
 
     paint_framed_box(con, box);
-    con.set_colours(15, box.background);
-    con.move_cursor(top + 2, left + 3);
-    con.print_line("An error as occured that I can not handle. Make sure that you");
-    con.move_cursor(top + 3, left + 3);
-    con.print_line("have followed directions correctly. ");
-    con.set_colours(15, 4);
-    con.move_cursor(top + 4, left + 3);
-    con.print_line("Press any key and I will return to prg. so you can try again");
+    con.set_colours(kNoticeTextColours);
+    print_line_at(con, top + 2, left + 3, "An error as occured that I can not handle. Make sure that you");
+    print_line_at(con, top + 3, left + 3, "have followed directions correctly. ");
+    con.set_colours(kNoticeTextColours);
+    print_line_at(con, top + 4, left + 3, "Press any key and I will return to prg. so you can try again");
     key_wait_prompt(con, box.bottom_row);
 }
 

@@ -6,6 +6,9 @@ namespace tollog::screenkit {
 
 // The two routines that end a piece of work.
 
+// The prompt blinks in bright white on red.
+inline constexpr Colours kKeyWaitPromptColours{colour::bright_white + colour::blink, colour::red};
+
 // "Press Any Key to Continue", blinking, from column 27 of the given row;
 // then one key is waited for and thrown away. A key typed beforehand ends
 // the wait at once.

@@ -14,22 +14,28 @@ using screenkit::BoxValues;
 using screenkit::Console;
 using screenkit::ItemTexts;
 using screenkit::MenuValues;
+namespace colour = screenkit::colour;
+
+constexpr screenkit::Colours kScreenColours{colour::bright_white, colour::blue};
+constexpr screenkit::Colours kTitleColours{colour::bright_white, colour::green};
 
 // One pass: the main menu screen, then the chosen item. Returns the chosen
 // item number.
 float menu_pass(Console& con, timeacct::FileTable& files, const Operations& ops, ItemTexts& items,
                 timeacct::NodeTexts& city_names, timeacct::NodeTexts& node_codes) {
-    con.set_colours(15, 1);
+    con.set_colours(kScreenColours);
     con.clear_screen();
 
-    const BoxValues box{3, 3, 15, 22, 72, 15, 7, 2};
+    const BoxValues box{3, 3, 15, 22, 72, colour::bright_white, colour::white, 2};
     screenkit::paint_framed_box(con, box);
 
-    MenuValues menu{items, box.top_row + 7, box.left_column + 7, 15, 6, 15, 1, 4, 4, 0, 2, 0};
+    // Labels on brown, texts in bright white on blue, the bar red; four
+    // items, every second row.
+    MenuValues menu{items, box.top_row + 7, box.left_column + 7, 15, colour::brown, colour::bright_white,
+                    colour::blue, colour::red, 4, 0, 2, 0};
 
-    con.set_colours(15, 2);
-    con.move_cursor(box.top_row + 3, box.left_column + 16);
-    con.print_line("Wirestride Time Recorder");
+    con.set_colours(kTitleColours);
+    screenkit::print_line_at(con, box.top_row + 3, box.left_column + 16, "Wirestride Time Recorder");
 
     items[1] = " - Show total time this month........";
     items[2] = " - Make a new monthly time log file..";

@@ -8,9 +8,20 @@ namespace tollog::terminal {
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 
+// The attribute byte of a cell: bit 7 blink, bits 6..4 the background
+// (PC colour 0..7), bits 3..0 the foreground (PC colour 0..15).
+inline constexpr std::uint8_t kBlinkBit = 0x80;
+
+constexpr std::uint8_t make_attribute(int foreground, int background, bool blink) noexcept {
+    return static_cast<std::uint8_t>((blink ? kBlinkBit : 0u) | (static_cast<unsigned>(background) & 7u) << 4 |
+                                     (static_cast<unsigned>(foreground) & 15u));
+}
+constexpr int foreground_of(std::uint8_t attribute) noexcept { return attribute & 0x0F; }
+constexpr int background_of(std::uint8_t attribute) noexcept { return (attribute >> 4) & 0x07; }
+constexpr bool blinks(std::uint8_t attribute) noexcept { return (attribute & kBlinkBit) != 0; }
+
 // One character cell of the PC text screen: a code page 437 character code
-// and its attribute byte (bit 7 blink, bits 6..4 background, bits 3..0
-// foreground).
+// and its attribute byte.
 struct Cell {
     std::uint8_t code = 32;
     std::uint8_t attribute = 0x07;

@@ -1,6 +1,7 @@
 #include "terminal/handover_bytes.hpp"
 
 #include "terminal/control_sequences.hpp"
+#include "terminal/viewport.hpp"
 
 namespace tollog::terminal {
 

@@ -7,6 +7,7 @@
 namespace tollog::terminal {
 namespace {
 
+// clang-format off
 constexpr KeySequence kSequences[] = {
     // Cursor keys: normal mode (CSI) and application mode (SS3).
     {"\x1b[A", PcKey::Up}, {"\x1bOA", PcKey::Up},
@@ -39,6 +40,7 @@ constexpr KeySequence kSequences[] = {
     // Shift+Tab.
     {"\x1b[Z", PcKey::BackTab},
 };
+// clang-format on
 
 // The numeric keypad in application mode (which keypad-transmit mode turns
 // on in xterm, st and rxvt): SS3 and a letter for the character on the key.
@@ -78,7 +80,8 @@ const KeySequence* find(std::string_view bytes) {
     return nullptr;
 }
 
-// An xterm modifier parameter m (1 + modifier bits), 0 when malformed.
+// The modifier bits of an xterm modifier parameter m (1 + the bits); -1 when
+// it is malformed or out of range.
 int modifier_bits(std::string_view parameter) {
     int m = 0;
     const auto [end, error] = std::from_chars(parameter.data(), parameter.data() + parameter.size(), m);

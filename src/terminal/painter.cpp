@@ -85,9 +85,9 @@ private:
 
     void set_attribute(std::uint8_t attribute) {
         if (attribute_known_ && attribute == attribute_) return;
-        const int foreground = attribute & 0x0F;
-        const int background = (attribute >> 4) & 0x07;
-        const bool blink = (attribute & 0x80) != 0;
+        const int foreground = foreground_of(attribute);
+        const int background = background_of(attribute);
+        const bool blink = blinks(attribute);
         const ColourDepth depth = painter_.capabilities_.colours;
         SgrParameters sgr(out_);
         if (!attribute_known_) {
@@ -96,9 +96,9 @@ private:
             sgr.add(foreground_parameters(foreground, depth));
             sgr.add(background_parameters(background, depth));
         } else {
-            if (blink != ((attribute_ & 0x80) != 0)) sgr.add(blink ? "5" : "25");
-            if (foreground != (attribute_ & 0x0F)) sgr.add(foreground_parameters(foreground, depth));
-            if (background != ((attribute_ >> 4) & 0x07)) sgr.add(background_parameters(background, depth));
+            if (blink != blinks(attribute_)) sgr.add(blink ? "5" : "25");
+            if (foreground != foreground_of(attribute_)) sgr.add(foreground_parameters(foreground, depth));
+            if (background != background_of(attribute_)) sgr.add(background_parameters(background, depth));
         }
         sgr.end();
         attribute_ = attribute;

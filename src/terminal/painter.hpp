@@ -5,21 +5,9 @@
 
 #include "terminal/capabilities.hpp"
 #include "terminal/frame.hpp"
+#include "terminal/viewport.hpp"
 
 namespace tollog::terminal {
-
-// The part of the terminal the picture may use: its top-left corner, at
-// most 25 rows by 80 columns, less when the window is smaller.
-struct Viewport {
-    int rows = kRows;
-    int columns = kColumns;
-    // True when the terminal's window is wider than the viewport, so that
-    // writing the viewport's last column leaves the cursor one column on
-    // (autowrap is off, and a terminal's last column keeps the cursor).
-    bool room_on_the_right = false;
-
-    friend bool operator==(const Viewport&, const Viewport&) = default;
-};
 
 // Turns a change of the picture into the bytes that show it: only the
 // cells that changed, each run of cells in one attribute after one SGR that

@@ -8,12 +8,14 @@ namespace {
 // ANSI orders the primaries red, green, blue by bit value; the PC blue,
 // green, red. So PC 1 blue is ANSI 4, 3 cyan is 6, 4 red is 1, 6 brown is 3.
 // Brown is the PC's dark yellow with its green halved, not a yellow.
+// clang-format off
 constexpr std::array<PcColour, 16> kPalette = {{
     {0, 0x000000}, {4, 0x0000AA}, {2, 0x00AA00}, {6, 0x00AAAA},
     {1, 0xAA0000}, {5, 0xAA00AA}, {3, 0xAA5500}, {7, 0xAAAAAA},
     {8, 0x555555}, {12, 0x5555FF}, {10, 0x55FF55}, {14, 0x55FFFF},
     {9, 0xFF5555}, {13, 0xFF55FF}, {11, 0xFFFF55}, {15, 0xFFFFFF},
 }};
+// clang-format on
 
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 

@@ -6,7 +6,7 @@ namespace tollog::terminal {
 
 Frame with_small_window_note(const Frame& frame, const Viewport& viewport) {
     constexpr std::string_view kNote = " This program needs a window of 80x25 ";
-    constexpr std::uint8_t kAttribute = 0x4F;  // bright white on red
+    constexpr std::uint8_t kAttribute = make_attribute(15, 4, false);  // bright white on red
     Frame shown = frame;
     for (int column = 1; column <= viewport.columns; ++column) {
         const auto index = static_cast<std::size_t>(column - 1);

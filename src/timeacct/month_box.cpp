@@ -4,10 +4,7 @@
 
 namespace tollog::timeacct {
 
-void print_line_at(screenkit::Console& con, float row, float column, std::string_view text) {
-    con.move_cursor(row, column);
-    con.print_line(text);
-}
+using screenkit::print_line_at;
 
 void paint_month_box(screenkit::Console& con, const screenkit::BoxValues& box, std::string_view title,
                      std::string_view rule) {
@@ -15,7 +12,7 @@ void paint_month_box(screenkit::Console& con, const screenkit::BoxValues& box, s
     const float left = box.left_column;
 
     screenkit::paint_framed_box(con, box);
-    con.set_colours(1, 15);
+    con.set_colours(kMonthBoxTextColours);
     print_line_at(con, top + 2, left + 15, title);
     print_line_at(con, top + 3, left + 15, rule);
     // 24 characters: the entry's "? " stands over the last dot.

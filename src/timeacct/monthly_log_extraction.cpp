@@ -10,6 +10,8 @@
 
 namespace tollog::timeacct {
 
+using screenkit::print_line_at;
+
 void monthly_log_extraction(screenkit::Console& con, FileTable& files) {
     const screenkit::BoxValues box = kMonthBox;
     const float top = box.top_row;

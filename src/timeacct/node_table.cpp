@@ -9,6 +9,8 @@ namespace {
 
 // The table of city nodes, each pair's city name before its node code, in
 // four groups of comma-separated values: pairs 1..8, 9..16, 17..24, 25..34.
+// The groups are only how the table is written down; the listing's three
+// columns (nodes 1..12, 13..24, 25..34) are its own.
 constexpr std::array<std::string_view, 4> kNodeTable = {
     "Atlanta, GAATL, Boston, MABOS, Chicago, ILCHI, Cleveland, OHCLE,\n"
     "\tColton, CACOL, Dallas, TXDAL, Denver, CODEN, Detroit, MIDET",

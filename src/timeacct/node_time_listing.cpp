@@ -18,9 +18,16 @@ namespace {
 
 using screenkit::BoxValues;
 using screenkit::Console;
+using screenkit::print_line_at;
+namespace colour = screenkit::colour;
+
+// Both boxes and their texts: bright white on brown; the warning under the
+// month question on red.
+constexpr screenkit::Colours kBoxColours{colour::bright_white, colour::brown};
+constexpr screenkit::Colours kWarningColours{colour::bright_white, colour::red};
 
 // The listing box: rows 2..22, columns 1..78, its shadow on the right.
-constexpr BoxValues kListingBox{1, 2, 1, 22, 79, 15, 6, 2};
+constexpr BoxValues kListingBox{1, 2, 1, 22, 79, kBoxColours.foreground, kBoxColours.background, 2};
 
 // The working arrays of one call, slot k for node k, slot 0 unused; every
 // number starts at 0.
@@ -29,26 +36,29 @@ struct NodeTimes {
     std::array<TimeTotals, kNodes + 1> totals{};
 };
 
-// Asks for the month; returns the month text as typed.
-std::string month_question(Console& con) {
-    const BoxValues box{6, 10, 5, 15, 69, 15, 6, 2};
+// The listing's month question, in a box of its own over the main menu;
+// returns the month text as typed.
+std::string ask_month(Console& con) {
+    const BoxValues box{6, 10, 5, 15, 69, kBoxColours.foreground, kBoxColours.background, 2};
     screenkit::paint_framed_box(con, box);
     const float base_row = box.top_row;
     const float base_column = box.left_column;
 
-    con.set_colours(15, 6);
-    con.move_cursor(base_row + 2, base_column + 5);
-    con.print_line("What month do you want to use..(01...12)..");
-    con.set_colours(15, 4);
-    con.move_cursor(base_row + 4, base_column + 10);
-    con.print_line("MUST HAVE ALREADY CREATED MONTHLY LOG !!!");
+    con.set_colours(kBoxColours);
+    print_line_at(con, base_row + 2, base_column + 5, "What month do you want to use..(01...12)..");
+    con.set_colours(kWarningColours);
+    print_line_at(con, base_row + 4, base_column + 10, "MUST HAVE ALREADY CREATED MONTHLY LOG !!!");
     // The "? " of the entry lands on the last two dots of the question.
-    con.set_colours(15, 6);
+    con.set_colours(kBoxColours);
     con.move_cursor(base_row + 2, base_column + 45);
     return screenkit::console_input(con);
 }
 
-// The listing box with three blocks of nodes (1..12, 13..24, 25..34), each
+// The last node of the listing's first and second column.
+constexpr int kEndOfFirstColumn = 12;
+constexpr int kEndOfSecondColumn = 24;
+
+// The listing box with three columns of nodes (1..12, 13..24, 25..34), each
 // under its own headings, every node's hours and minutes beside its name.
 // Seconds are never shown.
 void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& times) {
@@ -59,33 +69,28 @@ void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& ti
 
     float block_offset = 1;
     float block_row = 0;
-    con.set_colours(15, 6);
-    con.move_cursor(base_row + 2, base_column + 20);
-    con.print_line("Complete Listing Log (time on each node)...........");
+    con.set_colours(kBoxColours);
+    print_line_at(con, base_row + 2, base_column + 20, "Complete Listing Log (time on each node)...........");
 
     base_row += 5;
     base_column += 3;
     for (int k = 1; k <= kNodes; ++k) {
         const auto slot = static_cast<std::size_t>(k);
         if (block_row == 0) {
-            con.move_cursor(base_row - 1, base_column + block_offset);
-            con.print_line("City          Hrs-mins");
-            con.move_cursor(base_row, base_column + block_offset);
-            con.print_line("-----------   --------");
+            print_line_at(con, base_row - 1, base_column + block_offset, "City          Hrs-mins");
+            print_line_at(con, base_row, base_column + block_offset, "-----------   --------");
         }
         const TimeTotals& total = times.totals[slot];
         const std::string time_text =
             screenkit::number_text(total.hours) + ":" + screenkit::number_text(total.minutes);
         block_row += 1;
-        con.move_cursor(base_row + block_row, base_column + block_offset);
-        con.print_line(city_names[slot]);
-        con.move_cursor(base_row + block_row, base_column + block_offset + 15);
-        con.print_line(time_text);
-        if (k == 12) {
+        print_line_at(con, base_row + block_row, base_column + block_offset, city_names[slot]);
+        print_line_at(con, base_row + block_row, base_column + block_offset + 15, time_text);
+        if (k == kEndOfFirstColumn) {
             block_row = 0;
             block_offset = 25;
         }
-        if (k == 24) {
+        if (k == kEndOfSecondColumn) {
             block_row = 0;
             block_offset = 50;
         }
@@ -193,7 +198,7 @@ void node_time_listing(Console& con, FileTable& files, NodeTexts& city_names, No
     load_node_table(city_names, node_codes);
     const NodeIndex nodes(node_codes);
 
-    const std::string log_name = monthly_log_name(month_question(con));
+    const std::string log_name = monthly_log_name(ask_month(con));
 
     draw_listing(con, city_names, times);
     read_monthly_log(files, log_name, nodes, times);

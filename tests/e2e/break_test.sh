@@ -14,7 +14,7 @@ e2e_wait_for "? 03" || e2e_finish
 e2e_keys C-c
 e2e_wait_for "Hit any key to return to system" || e2e_finish
 e2e_screen | grep -qF "? 03*Break*" || e2e_fail "*Break* does not follow the entry"
-# Keys typed during the short pause are thrown away; the one after it ends.
+# The program waits for one key after its short pause, and that key ends it.
 sleep 1
 [ -f "$E2E_DIR/ended" ] && e2e_fail "the program ended before a key"
 e2e_keys x

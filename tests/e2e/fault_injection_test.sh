@@ -6,9 +6,11 @@
 # call log stays byte for byte and no file but the case's monthly log is
 # created or changed in the directory.
 #
-# Cases needing an unprivileged user run as one made here with useradd
-# (or "nobody") when the test runs as root; otherwise they run as the
-# current user, who is unprivileged. The memory case is skipped for a
+# Cases needing an unprivileged user run as the current user when that is
+# not root. As root they run as a system user that the test makes with
+# useradd and removes at its end, but only in CI (CI=true) or when asked
+# with TOLLOG_TEST_MAKE_USER=1; otherwise, and when useradd fails, as
+# "nobody" where it exists, and are skipped where it does not. The memory case is skipped for a
 # binary built with AddressSanitizer, whose shadow memory does not start
 # under a small `ulimit -v`.
 source "$(dirname "$0")/lib.sh"
@@ -32,10 +34,13 @@ if [ "$(id -u)" != 0 ]; then
     PLAIN_USER=$(id -un)
 else
     candidate="tollog$$"
-    if useradd --system --no-create-home --shell /usr/sbin/nologin "$candidate" 2>/dev/null; then
-        MADE_USER=$candidate
-        PLAIN_USER=$candidate
-    elif id nobody >/dev/null 2>&1; then
+    if [ "${CI:-}" = true ] || [ "${TOLLOG_TEST_MAKE_USER:-}" = 1 ]; then
+        if useradd --system --no-create-home --shell /usr/sbin/nologin "$candidate" 2>/dev/null; then
+            MADE_USER=$candidate
+            PLAIN_USER=$candidate
+        fi
+    fi
+    if [ -z "$PLAIN_USER" ] && id nobody >/dev/null 2>&1; then
         PLAIN_USER=nobody
     fi
 fi

@@ -1,26 +1,45 @@
 # Helpers for end-to-end tests that drive the real program in tmux.
-# Source this file; then:
-#   e2e_start <rows> <columns> [directory]   start the program in a new pane
+# Usage of a test script: bash script <path-to-tollog> <source-dir>; it
+# sources this file, and each test runs on its own tmux server socket and
+# session, killed at exit.
+#
+# The program:
+#   e2e_start <rows> <columns> [directory]   start it in a new pane, in a copy
+#                                            of directory (or an empty one)
+#   e2e_stop                                 end that session, to start another
+#   e2e_wait_exit [seconds]                  wait for the program to end
+#   e2e_wait_stopped                         wait until a SIGTSTP has stopped it
+#   e2e_continue                             continue it after e2e_wait_stopped
+#   e2e_status                               its exit status
+#   e2e_program_pid                          its process id
+# E2E_BEFORE is a shell command the pane runs before the program. E2E_ENV
+# holds the program's TERM, COLORTERM and locale (default: an xterm with
+# 256 colours in a UTF-8 locale).
+#
+# Keys and the window:
 #   e2e_keys <tmux key names...>             press keys (tmux send-keys names)
 #   e2e_bytes <hex bytes...>                 send raw bytes (send-keys -H)
-#   e2e_wait_for <text> [seconds]            wait until the pane shows text
-#   e2e_wait_exit [seconds]                  wait for the program to end
+#   e2e_resize <rows> <columns>              resize the window
+#
+# What the pane shows:
 #   e2e_screen                               the pane as text, one line a row
 #   e2e_screen_colours                       the same with its SGR sequences
-# E2E_BEFORE is a shell command the pane runs before the program.
-# E2E_ENV holds the program's TERM, COLORTERM and locale (default: an
-# xterm with 256 colours in a UTF-8 locale).
+#   e2e_wait_for <text> [seconds]            wait until the pane shows text
+#   e2e_settle                               wait until the pane stops changing
 #   e2e_cell_text <row> <column> <length>    text at a position (from 1)
 #   e2e_expect_at <row> <column> <text>      fail unless text stands there
-#   e2e_status                               the program's exit status
-#   e2e_stty                                 `stty -a` of the pane after exit
-#   e2e_program_pid                          the program's process id
-#   e2e_pane_modes                           `stty -a` of the pane right now
 #   e2e_cursor_visible                       1 when the pane shows its cursor
 #   e2e_keypad_modes                         cursor and keypad application modes, "11" or "00"
-#   e2e_resize <rows> <columns>              resize the window
-# Each test runs on its own tmux server socket and session, killed at exit.
-# Usage of a test script: bash script <path-to-tollog> <source-dir>
+#
+# The terminal's modes:
+#   e2e_stty                                 `stty -a` of the pane after exit
+#                                            (or while stopped)
+#   e2e_pane_modes                           `stty -a` of the pane right now
+#   e2e_expect_terminal_restored [now]       fail unless echo, canonical input
+#                                            and the cursor are back
+#
+# Verdict: e2e_fail <message> counts a failure and goes on; e2e_finish ends
+# the test, with the pane shown when anything failed.
 
 E2E_BINARY=${1:?path to tollog}
 E2E_SOURCE=${2:?source directory}

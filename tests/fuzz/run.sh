@@ -6,6 +6,7 @@
 # to build-fuzz/findings/<target>. Exits non-zero on any finding.
 #   tests/fuzz/run.sh TARGET SECONDS     e.g. tests/fuzz/run.sh line_reader 60
 #   tests/fuzz/run.sh all SECONDS
+# TOLLOG_WERROR=ON builds them with warnings as errors.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${TOLLOG_FUZZ_BUILD:-$source_dir/build-fuzz}
@@ -17,7 +18,8 @@ mkdir -p "$build_dir"
 (
     flock 9
     cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLOG_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLOG_FUZZ=ON -DBUILD_TESTING=OFF \
+        ${TOLLOG_WERROR:+-DTOLLOG_WERROR=$TOLLOG_WERROR} >/dev/null
     cmake --build "$build_dir" >/dev/null
 ) 9>"$build_dir/.build-lock"
 

@@ -231,6 +231,23 @@ TEST(ConsoleWriting, EveryOtherCodeIsShownAsItsGlyph) {
     EXPECT_EQ(t.con.cursor_column(), 7);
 }
 
+// Every code at every place of texts up to 24 characters long, among
+// characters that are no control: eight at a time and the bytes after them.
+TEST(ConsoleWriting, AControlCharacterIsFoundWhereverItStands) {
+    for (int code = 0; code <= 255; ++code) {
+        const bool control = code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+        for (std::size_t length = 1; length <= 24; ++length) {
+            for (std::size_t place = 0; place < length; ++place) {
+                std::string text(length, code == 'x' ? 'y' : 'x');
+                text[place] = static_cast<char>(code);
+                ASSERT_EQ(screenkit::holds_control(text), control) << code << " at " << place << " of " << length;
+            }
+        }
+    }
+    EXPECT_FALSE(screenkit::holds_control(""));
+    EXPECT_FALSE(screenkit::holds_control(std::string(40, '\x1b')));
+}
+
 struct NumberCase {
     Place start;
     float value;

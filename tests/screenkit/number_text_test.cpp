@@ -16,6 +16,7 @@ struct NumberTextCase {
 // seventh digit (a following 5 or more rounds up), trailing zeros dropped,
 // fixed-point while the digits fit in seven places, else scientific.
 TEST(NumberText, Table) {
+    // clang-format off
     const std::vector<NumberTextCase> cases = {
         // the examples of the layer's own description
         {0, " 0"}, {5, " 5"}, {12, " 12"}, {-3, "-3"}, {0.5f, " .5"}, {2.25f, " 2.25"},
@@ -37,6 +38,7 @@ TEST(NumberText, Table) {
         // fractions above 1
         {123.456f, " 123.456"}, {1234.5f, " 1234.5"}, {12345.67f, " 12345.67"},
     };
+    // clang-format on
     for (const NumberTextCase& c : cases) {
         EXPECT_EQ(screenkit::number_text(c.value), c.text) << ::testing::PrintToString(c.value);
     }

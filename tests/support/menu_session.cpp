@@ -1,5 +1,6 @@
 #include "support/menu_session.hpp"
 
+#include "screenkit/key_wait.hpp"
 #include "shell/main_menu.hpp"
 #include "support/screen_text.hpp"
 
@@ -17,7 +18,7 @@ bool MenuSession::run() {
 std::string MenuSession::text(int r, int first, int last) const { return cells(screen(), r, first, last); }
 
 bool shows_key_wait_prompt(const MenuSession& s, int row) {
-    return s.text(row, 27, 51) == "Press Any Key to Continue" && attribute(s.screen(), row, 27) == attribute_of(31, 4);
+    return s.text(row, 27, 51) == "Press Any Key to Continue" && attribute(s.screen(), row, 27) == attribute_of(screenkit::kKeyWaitPromptColours);
 }
 
 bool shows_error_notice(const MenuSession& s) {

@@ -12,6 +12,10 @@ std::string cells(const terminal::Frame& frame, int r, int first, int last) {
 
 unsigned attribute(const terminal::Frame& frame, int r, int c) { return frame.at(r, c).attribute; }
 
+unsigned attribute_of(const screenkit::Colours& colours) {
+    return attribute_of(static_cast<int>(colours.foreground), static_cast<int>(colours.background));
+}
+
 unsigned attribute_of(int fg, int bg) {
     return static_cast<unsigned>((fg >= 16 ? 0x80 : 0) | ((bg & 7) << 4) | (fg & 15));
 }

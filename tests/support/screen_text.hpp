@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "screenkit/colours.hpp"
 #include "terminal/frame.hpp"
 
 namespace tollog::testing {
@@ -17,6 +18,7 @@ unsigned attribute(const terminal::Frame& frame, int r, int c);
 
 // The attribute byte that colours fg on bg give.
 unsigned attribute_of(int fg, int bg);
+unsigned attribute_of(const screenkit::Colours& colours);
 
 // The whole screen, one line per row, trailing blanks cut: for failure output.
 std::string picture(const terminal::Frame& frame);

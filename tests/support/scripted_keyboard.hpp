@@ -66,7 +66,8 @@ inline const std::string del = extended(terminal::scan::del);
 inline const std::string ctrl_left = extended(terminal::scan::ctrl_left);
 inline const std::string ctrl_right = extended(terminal::scan::ctrl_right);
 inline const std::string ctrl_end = extended(terminal::scan::ctrl_end);
-inline std::string f(int n) { return extended(n <= 10 ? 58 + n : 122 + n); }  // F11 133, F12 134
+// F1..F12: scan codes 59..68, then 133 and 134.
+inline std::string f(int n) { return extended(n <= 10 ? terminal::scan::f1 + n - 1 : terminal::scan::f11 + n - 11); }
 }  // namespace key
 
 }  // namespace tollog::testing

@@ -24,9 +24,9 @@ Lines found(std::string_view bytes, std::string_view prefix) {
 }
 
 // A CR at the start of a line ends an empty line, so no line begins with a
-// CR, and a search for one finds nothing, in plain runs of lines too (the
-// bulk skip once took the CR of an empty line for its first byte and
-// returned "\r"). A CR kept after an LF is inside a line, not at its start.
+// CR, and a search for one finds nothing, in plain runs of lines too (a
+// bulk skip that took the CR of an empty line for its first byte would
+// return "\r"). A CR kept after an LF is inside a line, not at its start.
 TEST(LineSearch, NoLineBeginsWithACr) {
     for (const std::string_view bytes : {"\r\r", "\r", "a\r\r\rb\r", "\r\n\r\n", "x\r\n\r\ny\r\n"})
         EXPECT_EQ(found(bytes, "\r"), Lines{}) << ::testing::PrintToString(std::string(bytes));

@@ -201,6 +201,57 @@ TEST(MonthlyTotalReportScreen, ALongDateTextCoversTheTotalsOnEveryRefresh) {
     EXPECT_TRUE(shows_success_prompt(s));
 }
 
+// A figure text that did not fit its row went to column 1 of the next row;
+// once a shorter text is shown, the cells the earlier one used there are
+// blanks, and the figure's row holds the new text alone.
+struct WrappedFigureCase {
+    const char* name;
+    std::string call_log;
+    std::string typed;
+    int row;  // the figure's row, from column 27 to 80
+    std::string figure_row;
+    int next_row;  // the row below, from column 1
+    int blanked;   // columns 1..blanked of it
+};
+
+void PrintTo(const WrappedFigureCase& c, std::ostream* os) { *os << c.name; }
+
+class MonthlyTotalReportWrappedFigure : public ::testing::TestWithParam<WrappedFigureCase> {};
+
+TEST_P(MonthlyTotalReportWrappedFigure, ItsCellsOnTheNextRowBecomeBlanks) {
+    const WrappedFigureCase& c = GetParam();
+    ReportRun run(c.call_log, c.typed);
+    const MenuSession& s = run.session;
+    SCOPED_TRACE(picture(s.screen()));
+    EXPECT_EQ(s.text(c.row, kFirst, 80), c.figure_row);
+    EXPECT_EQ(s.text(c.next_row, 1, c.blanked), std::string(static_cast<std::size_t>(c.blanked), ' '));
+    EXPECT_TRUE(shows_success_prompt(s));
+}
+
+std::string to_column_80(std::string text) {
+    text.resize(80 - kFirst + 1, ' ');
+    return text;
+}
+
+const std::string kLongMonth(29, 'A');
+
+const WrappedFigureCase kWrappedFigureCases[] = {
+    // Fractions make the totals text longer than the 35 cells from column
+    // 46; a text of 35 reached column 80 before.
+    {"TotalsText",
+     crlf_lines({"3/01/87 x", "D GAATL 00:00:59:59", "3/01/87 x", "D GAATL 00:00:.1:.1", "3/01/87 x",
+                 "D GAATL 00:.9:.9:.9", "3/01/87 x", "D GAATL 00:00:59:59"}),
+     "3", 17, to_column_80("Total time...Hours: 2.9 Min: 0 Sec: 59"), 18, 67},
+    // The first date text, 32 characters, has room for 31 from column 50;
+    // an empty day text makes it 30.
+    {"DateTextOfALongMonth",
+     crlf_lines({kLongMonth + "/05/87 x", "D X 00:00:01:00", kLongMonth + "/", "D Y 00:00:01:00"}), kLongMonth, 13,
+     to_column_80("The first date was....." + kLongMonth + "-"), 14, 67},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MonthlyTotalReportWrappedFigure, ::testing::ValuesIn(kWrappedFigureCases),
+                         CaseName{});
+
 struct FailureCase {
     const char* name;
     std::optional<std::string> call_log;

@@ -48,10 +48,12 @@ TEST(RecordRules, IsDateLine) {
 }
 
 TEST(RecordRules, DayText) {
+    // clang-format off
     const std::vector<std::tuple<std::string, std::size_t, std::string>> cases = {
         {"3/05/87 10:00", 1, "05"}, {"10/31/87", 2, "31"}, {"3/5", 1, "5"}, {"3/", 1, ""},
         {"3", 1, ""},               {"", 0, ""},           {"x05/", 0, "05"},  {"10/05", 1, "/0"},
     };
+    // clang-format on
     for (const auto& [line, length, day] : cases) EXPECT_EQ(day_text(line, length), day) << line << ", L " << length;
 }
 
@@ -64,6 +66,7 @@ TEST(RecordRules, IsDisconnectLine) {
 }
 
 TEST(RecordRules, TextValue) {
+    // clang-format off
     const std::vector<std::pair<std::string, float>> cases = {
         {"05", 5.0f},  {" 5", 5.0f},   {"5:", 5.0f},    {":5", 0.0f},  {"", 0.0f},     {"\t\n 7", 7.0f},
         {"-3", -3.0f}, {"+4", 4.0f},   {"+", 0.0f},     {"-", 0.0f},   {".", 0.0f},    {"-.", 0.0f},
@@ -71,6 +74,7 @@ TEST(RecordRules, TextValue) {
         {"- 3", 0.0f}, {"\r5", 0.0f},  {"0x10", 0.0f},  {"99", 99.0f}, {"-0", 0.0f},   {"  +0.25x", 0.25f},
         {"16777217", 16777216.0f},  {"16777217.0", 16777216.0f},  {"123456789012345678901234", 1.2345679e23f},
     };
+    // clang-format on
     for (const auto& [text, value] : cases) EXPECT_EQ(text_value(text), value) << '"' << text << '"';
     EXPECT_FALSE(std::signbit(text_value("-0"))) << "no negative zero";
 }

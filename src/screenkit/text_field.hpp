@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "screenkit/console.hpp"
+
+namespace tollog::screenkit {
+
+// A text shown again and again at one place of the screen, such as a
+// figure that grows while a file is read. Showing a text moves the cursor
+// to the place and prints it with print line, under every rule of the
+// console (a text longer than the room left starts on the next row, a long
+// one wraps); then each cell that the text shown before was written into
+// and the new one was not becomes a blank in the current colours, wherever
+// the console had put it. So the field holds the new text alone, and the
+// cursor is left where the print line of the new text left it.
+class TextField {
+public:
+    TextField(float row, float column);
+
+    void show(Console& console, std::string_view text);
+
+    // True when showing the text would write cells of the field's row only,
+    // from its column on, and move nothing (see line_room).
+    bool stays_on_row(std::string_view text) const noexcept {
+        return static_cast<std::ptrdiff_t>(text.size()) <= room_ && !holds_control(text);
+    }
+
+    // A text that stays on the row was due here and is not shown: its cells
+    // count as used, so the next show blanks what it would have left.
+    void passed_over(std::size_t length);
+
+    // Every cell of the text shown last is on the field's row: showing it
+    // again changes nothing beyond that row.
+    bool on_its_row() const noexcept { return on_its_row_; }
+
+private:
+    void blank_unused(Console& console) const;
+
+    float row_;
+    float column_;
+    int at_row_;     // the place as the console rounds it
+    int at_column_;
+    int room_;
+    std::vector<CellRun> used_;  // the cells of the text shown last
+    std::vector<CellRun> now_;
+    std::size_t passed_over_ = 0;
+    bool on_its_row_ = true;
+};
+
+// Texts in fields that are refreshed together, in a fixed order, after each
+// step of some work (after each record read, say): the step's texts are
+// set, then step() puts them on the screen as if each field were shown in
+// order.
+//
+// While the fields stand on rows of their own, every field's text stays on
+// its row and every field holds only cells of its row, showing a field touches no other field's cells and
+// moves nothing, so only the last step's texts matter: they are held back
+// and shown by show_held(), at the moments the work chooses (before it
+// reads more, before anything it does can fail, at its end). The screen is
+// then the same as after showing every step. From a step whose texts would
+// leave their rows on, steps are shown at once, in full and in order, until
+// each field is back on its own row.
+class FieldGroup {
+public:
+    // The fields' places, in the order in which they are shown.
+    explicit FieldGroup(std::vector<std::pair<float, float>> places);
+
+    // The text of field k for this step; a field not set keeps the text it
+    // had in the step before.
+    void set(std::size_t k, std::string_view text);
+
+    // The step's texts are complete.
+    void step(Console& console);
+
+    // The texts held back go on the screen; the colours are those current
+    // now.
+    void show_held(Console& console);
+
+private:
+    // A field and two texts: the latest of a step shown or held back, and
+    // the one being set for this step, which takes its place at step().
+    struct Slot {
+        explicit Slot(TextField f) : field(f) {}
+
+        TextField field;
+        std::string texts[2];
+        unsigned latest = 0;
+        bool set = false;
+        bool stays = true;  // the newest text stays on the field's row
+
+        const std::string& latest_text() const { return texts[latest]; }
+    };
+
+    std::vector<Slot> slots_;
+    bool rows_of_their_own_ = true;  // no two fields on one row
+    bool held_ = false;
+};
+
+}  // namespace tollog::screenkit
