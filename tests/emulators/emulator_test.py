@@ -223,7 +223,10 @@ class Test:
 
     def expect_colours(self, shot, screen, cells):
         for row, column, colour, what in cells:
-            seen = self.colour(shot, row, column)
+            # Cells are blank, sampled at their centre, except where a
+            # shadow falls over a frame: there the colour most of the cell
+            # shows, its background.
+            seen = self.dominant(shot, row, column) if "over" in what else self.colour(shot, row, column)
             self.check(f"{screen} colours: {what}", is_pc(seen, colour),
                        f"row {row} column {column} is {rgb_text(seen)}, {NAMES[colour]} is {rgb_text(PC[colour])}")
 
@@ -235,6 +238,15 @@ class Test:
             cell = Cell(shot, self.grid, row, column, ink, self.colour(shot, *background))
             problem = glyph_problem(cell, kind)
             self.check(f"{screen} frame: {kind} at row {row} column {column}", problem is None, problem)
+
+    def dominant(self, shot, row, column):
+        x0, y0, x1, y1 = self.grid.box(row, column)
+        counts = {}
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                rgb = shot.rgb(x, y)
+                counts[rgb] = counts.get(rgb, 0) + 1
+        return max(counts, key=counts.get)
 
     def colour_family(self, shot, colour, row, column):
         """The ink of a glyph: of the cell's pixels the one nearest to the
@@ -390,7 +402,7 @@ def main_run(t):
     t.check("menu: F2 opens the extraction", True)
     t.expect_colours(shot, "extraction", [
         (7, 20, 6, "box brown"), (11, 31, 7, "texts on white"), (7, 70, 0, "shadow black"),
-        (22, 40, 0, "shadow row black"),
+        (22, 40, 0, "shadow row black, over the menu's frame"),
     ])
     brown = (7, 20)
     t.expect_glyphs(shot, "extraction", [
@@ -450,7 +462,7 @@ def main_run(t):
     t.check("menu: Enter on item 3 opens the listing", True)
     t.expect_colours(shot, "listing question", [
         (11, 30, 6, "box brown"), (14, 19, 4, "warning red"), (11, 69, 0, "shadow black"),
-        (16, 40, 0, "shadow row black"),
+        (16, 65, 0, "shadow row black"),
     ])
     t.expect_glyphs(shot, "listing question", [(10, 30, "light shade", 15, (11, 30)),
                                                (12, 5, "light shade", 15, (11, 30))])
