@@ -69,9 +69,17 @@ class Server:
             self._start(workdir, width, height)
 
     def _start(self, workdir, width, height):
+        # Another run of these tests may hold every display for a while.
+        deadline = time.monotonic() + 240
+        while all(os.path.exists(f"/tmp/.X{number}-lock") for number in DISPLAYS):
+            if time.monotonic() > deadline:
+                raise RuntimeError("displays :90 to :99 stayed taken for 4 minutes")
+            time.sleep(0.25)
+        tried = False
         for number in DISPLAYS:
             if os.path.exists(f"/tmp/.X{number}-lock"):
                 continue
+            tried = True
             log = open(os.path.join(workdir, f"xvfb-{number}.log"), "wb")
             process = subprocess.Popen(
                 # Without -noreset the server resets when its last client
@@ -83,7 +91,9 @@ class Server:
                 self.process, self.display = process, f":{number}"
                 return
             end_session(process)
-        raise NoServer("no X server could start on displays :90 to :99")
+        if tried:
+            raise NoServer("no X server could start on displays :90 to :99")
+        raise RuntimeError("displays :90 to :99 were taken while a server started")
 
     @staticmethod
     def _ready(number, process):
