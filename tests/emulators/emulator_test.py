@@ -374,6 +374,7 @@ def main_run(t):
     month entries; ends with F4."""
     t.go(1)
     shot = t.wait_for("the main menu", t.menu(1), timeout=30)
+    print(f"{t.name}: brown shows as {rgb_text(t.colour(shot, 12, 23))}, white as {rgb_text(t.colour(shot, 5, 40))}")
     t.expect_colours(shot, "main menu", [
         (1, 1, 1, "screen blue"), (5, 40, 7, "box white"), (6, 41, 2, "title green"),
         (10, 23, 4, "marked label red"), (10, 25, 4, "bar red"), (12, 23, 6, "label brown"),
