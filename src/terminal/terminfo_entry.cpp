@@ -15,8 +15,12 @@ char* name_for_library(const char* name) { return const_cast<char*>(name); }
 TerminfoEntry::TerminfoEntry(const std::string& term) {
     if (term.empty()) return;
     int error = 0;
-    // No file descriptor: nothing is measured, no terminal mode read.
-    found_ = setupterm(term.c_str(), -1, &error) == 0;
+    // No file descriptor: nothing is measured, no terminal mode read. A
+    // hardcopy entry is refused but loaded, error 1: it is found, and has
+    // no cursor addressing. A generic one (unknown, dialup) comes back as
+    // no entry at all.
+    const bool loaded = setupterm(term.c_str(), -1, &error) == 0;
+    found_ = loaded || (error == 1 && cur_term != nullptr);
 }
 
 TerminfoEntry::~TerminfoEntry() {

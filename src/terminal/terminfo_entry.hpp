@@ -15,7 +15,7 @@ public:
     TerminfoEntry& operator=(const TerminfoEntry&) = delete;
 
     // False when the database has no entry for the type, or only a generic
-    // one that says nothing of the terminal.
+    // one that says nothing of the terminal (unknown, dialup, network).
     bool found() const noexcept { return found_; }
 
     // A capability by its short name ("cup", "kf1", "RGB"): a string (empty

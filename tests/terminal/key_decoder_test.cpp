@@ -151,9 +151,22 @@ TEST(KeyDecoder, TheDescriptionComesBeforeTheBuiltInTable) {
               readable({key::f(5), key::f(2), key::ctrl_left}));
 }
 
-TEST(KeyDecoder, ATypeTheDatabaseDoesNotKnowHasNoDescription) {
+TEST(TerminalDescription, ATypeTheDatabaseDoesNotKnowHasNone) {
     EXPECT_FALSE(read_terminal_description("no-such-terminal-type").has_value());
     EXPECT_FALSE(read_terminal_description("").has_value());
+}
+
+TEST(TerminalDescription, SaysWhetherTheCursorCanBePlaced) {
+    const struct {
+        const char* term;
+        bool cursor_addressing;
+    } cases[] = {{"xterm", true}, {"linux", true}, {"dumb", false}, {"lpr", false} /* a hardcopy printer */};
+    for (const auto& c : cases) {
+        const auto description = testing::installed_description(c.term);
+        if (description) {
+            EXPECT_EQ(description->cursor_addressing, c.cursor_addressing) << c.term;
+        }
+    }
 }
 
 TEST(KeyDecoder, OrdinaryBytes) {
