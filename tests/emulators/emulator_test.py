@@ -107,6 +107,10 @@ class Test:
                  "env > " + sh(f"{d}/env"),
                  # Run 0 finds the cells: all 2000 in reverse video.
                  f"while [ ! -f {sh(d)}/go.0 ]; do sleep 0.02; done",
+                 # A terminal may still settle its size just after it
+                 # started: wait up to 10 s for 25 rows of 80.
+                 "i=0; while [ \"$(stty size)\" != '25 80' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done",
+                 f"stty size > {sh(d)}/size",
                  "printf '\\033[0;7m'; r=1",
                  "while [ $r -le 25 ]; do printf '\\033[%d;1H%80s' $r ''; r=$((r + 1)); done",
                  "printf '\\033[0m'"]
@@ -202,13 +206,20 @@ class Test:
         shot, last = self.poll(condition, timeout)
         if shot is None:
             self.save(last, what)
-            self.fatal(what, f"not seen within {timeout} s")
+            self.fatal(what, f"not seen within {timeout} s; {self.describe(last)}")
         return shot
+
+    def describe(self, shot):
+        """What the cells that tell the screens apart show."""
+        if getattr(self, "grid", None) is None:
+            return "no cells found"
+        cells = [(1, 1), (7, 20), (10, 23), (12, 23), (11, 30), (21, 32), (22, 32), (9, 32)]
+        return "shown: " + ", ".join(f"({r},{c}) {rgb_text(self.colour(shot, r, c))}" for r, c in cells)
 
     def save(self, shot, what):
         """Keeps the screenshot of a failure where the test's output says."""
-        keep = os.environ.get("TOLLOG_EMULATOR_SHOTS")
-        if not keep or shutil.which("convert") is None:
+        keep = os.environ.get("TOLLOG_EMULATOR_SHOTS", os.path.abspath("emulator-failures"))
+        if shutil.which("convert") is None:
             return
         os.makedirs(keep, exist_ok=True)
         name = re.sub(r"[^A-Za-z0-9]+", "-", f"{self.name}-{what}")[:80] + ".png"
@@ -364,6 +375,9 @@ def find_grid(t):
         t.grid = Grid.find(before, shot, t.area)
         return t.grid is not None
 
+    size = open_wait(os.path.join(t.dir, "size"), timeout=20).split()
+    if size != ["25", "80"]:
+        t.fatal("the terminal is 80x25", f"it is {'x'.join(reversed(size))}")
     t.wait_for("the cells in reverse video", filled)
     t.background = before.rgb(*t.grid.centre(13, 40))
     print(f"{t.name}: {t.grid}, background {rgb_text(t.background)}")
