@@ -7,7 +7,9 @@
 #include "screenkit/console.hpp"
 #include "shell/command_line.hpp"
 #include "shell/main_menu.hpp"
+#include "terminal/capabilities.hpp"
 #include "terminal/program_exit.hpp"
+#include "terminal/standard_descriptors.hpp"
 #include "terminal/terminal.hpp"
 #include "timeacct/file_table.hpp"
 
@@ -33,12 +35,23 @@ int main(int argc, char** argv) {
         return tollog::shell::give_answer(*answer);
     }
 
+    // Before anything opens a file: no file may take the number of a closed
+    // standard descriptor. (The answers above only write, and report a
+    // closed output.)
+    tollog::terminal::open_closed_standard_descriptors();
+
     int status = 0;
     std::string message;
     {
-        tollog::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
+        const tollog::terminal::Capabilities capabilities = tollog::terminal::capabilities_from_environment();
+        tollog::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO, capabilities);
         tollog::screenkit::Console console(terminal, terminal);
-        tollog::timeacct::FileTable files;
+        // Monthly log names in the locale's character set.
+        tollog::timeacct::FileTable files(capabilities.utf8 ? tollog::timeacct::NameEncoding::Utf8
+                                                            : tollog::timeacct::NameEncoding::Bytes);
+        // What the paint throttle holds back is on the screen before a read
+        // that waits (a call log on a FIFO, slow media).
+        files.before_wait([&console] { console.flush(); });
         try {
             status = tollog::shell::main_menu_loop(console, files, tollog::shell::standard_operations());
         } catch (const tollog::terminal::ProgramExit& exit) {

@@ -58,7 +58,10 @@ ColourDepth announced_depth(const TerminalClues& clues, std::string_view term) {
     return depth;
 }
 
-ColourDepth program_depth(std::string_view term_program) {
+// TERM_PROGRAM of the emulators that set it, which all name an xterm kind
+// in TERM (WezTerm may name its own).
+ColourDepth program_depth(std::string_view term_program, std::string_view term) {
+    if (!starts_with(term, "xterm") && !starts_with(term, "wezterm")) return ColourDepth::Ansi16;
     if (term_program == "iTerm.app" || term_program == "WezTerm" || term_program == "vscode")
         return ColourDepth::TrueColour;
     if (term_program == "Apple_Terminal") return ColourDepth::Palette256;
@@ -79,7 +82,7 @@ ColourDepth colour_depth(const TerminalClues& clues) {
     const std::string colorterm = lower(clues.colorterm);
     if (colorterm == "truecolor" || colorterm == "24bit") depth = ColourDepth::TrueColour;
     depth = deeper(depth, announced_depth(clues, term));
-    depth = deeper(depth, program_depth(clues.term_program));
+    depth = deeper(depth, program_depth(clues.term_program, term));
     if (term == "xterm-kitty" || starts_with(term, "alacritty") || contains(term, "direct"))
         depth = ColourDepth::TrueColour;
     else if (contains(term, "256col"))

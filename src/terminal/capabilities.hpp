@@ -44,9 +44,9 @@ struct TerminalClues {
 // palette, which is the PC's. Elsewhere the most that any clue vouches
 // for: the description (RGB, Tc or setrgbf: direct colour; colors of 256
 // or more: the 256 palette), COLORTERM, the variables each emulator sets
-// for itself (believed only while TERM still names that emulator's kind,
-// since under tmux or screen they stay behind in the environment),
-// TERM_PROGRAM, and the types whose names tell (xterm-kitty, alacritty,
+// for itself and TERM_PROGRAM (believed only while TERM still names that
+// emulator's kind, since under tmux or screen they stay behind in the
+// environment), and the types whose names tell (xterm-kitty, alacritty,
 // *-direct, *256col*). Without any of them the 16 ANSI colours.
 Capabilities capabilities_from(const TerminalClues& clues);
 

@@ -48,12 +48,14 @@ struct KeypadSequence {
     std::string_view bytes;
     char character;
 };
+// clang-format off
 constexpr KeypadSequence kKeypad[] = {
     {"\x1bOM", '\r'}, {"\x1bOj", '*'}, {"\x1bOk", '+'}, {"\x1bOl", ','}, {"\x1bOm", '-'},
     {"\x1bOn", '.'}, {"\x1bOo", '/'}, {"\x1bOX", '='},
     {"\x1bOp", '0'}, {"\x1bOq", '1'}, {"\x1bOr", '2'}, {"\x1bOs", '3'}, {"\x1bOt", '4'},
     {"\x1bOu", '5'}, {"\x1bOv", '6'}, {"\x1bOw", '7'}, {"\x1bOx", '8'}, {"\x1bOy", '9'},
 };
+// clang-format on
 
 // Scan codes of the PC keyboard: plain, Shift, Control, Alt (0: no such key).
 struct ScanCodes {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace tollog::terminal {
 
 RawMode::RawMode(int fd) : fd_(fd) {
@@ -11,11 +13,20 @@ RawMode::RawMode(int fd) : fd_(fd) {
     raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw_.c_cc[VMIN] = 1;
     raw_.c_cc[VTIME] = 0;
-    active_ = ::tcsetattr(fd, TCSADRAIN, &raw_) == 0;
+    active_ = set_modes(fd, raw_);
 }
 
 RawMode::~RawMode() {
-    if (active_) ::tcsetattr(fd_, TCSADRAIN, &saved_);
+    if (active_) set_modes(fd_, saved_);
+}
+
+// A signal that ends the program interrupts a wait for the output to drain:
+// the modes are set all the same.
+bool RawMode::set_modes(int fd, const termios& modes) noexcept {
+    for (;;) {
+        if (::tcsetattr(fd, TCSADRAIN, &modes) == 0) return true;
+        if (errno != EINTR) return false;
+    }
 }
 
 }  // namespace tollog::terminal

@@ -23,6 +23,8 @@ public:
     const termios& raw() const noexcept { return raw_; }
 
 private:
+    static bool set_modes(int fd, const termios& modes) noexcept;
+
     int fd_;
     bool active_ = false;
     termios saved_{};

@@ -3,12 +3,13 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace tollog::terminal {
 
-// What a signal handler needs to give the terminal back, or to take it over
-// again after a stop. Built by the program beforehand: a handler only
+// What giving the terminal back, or taking it over again after a stop,
+// needs. Built by the program beforehand, so that a signal handler only
 // writes bytes and sets terminal modes.
 struct TerminalHandover {
     int output_fd = -1;
@@ -19,18 +20,45 @@ struct TerminalHandover {
     termios raw{};             // modes to take over with
 };
 
-// The signals of a terminal program, for the lifetime of the object (one at
-// a time in a process):
-// - SIGTERM, SIGHUP, SIGINT, SIGQUIT are noted and wake the key wait; the
-//   program then unwinds (termination()). A second one before that gives
-//   the terminal back and dies at once. One that was ignored when the
-//   watch began (nohup) stays ignored.
-// - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT give the terminal back, then
-//   the process dies by the same signal.
-// - SIGTSTP gives the terminal back and stops; SIGCONT takes it over again
-//   and asks for a full repaint.
-// - SIGWINCH asks for a new window size and a full repaint.
-// - SIGPIPE is ignored: a closed output shows as a failed write.
+// What the program does with a signal while the watch is on.
+enum class SignalRole {
+    // Noted, and the program unwinds at the next look at the signals
+    // (end_if_terminated): files closed, the terminal given back, status
+    // 128 + n. A second one before that gives the terminal back and dies
+    // by the signal at once. One that was ignored when the watch began
+    // (nohup) stays ignored. No system call restarts after it, so a read
+    // or write that waits ends.
+    Ends,
+    // The terminal given back in the handler, then death by the same
+    // signal, as its default action has it (a core where it dumps one).
+    Crashes,
+    // Noted; the main path gives the terminal back and stops.
+    Stops,
+    // Noted; the main path takes the terminal over again and paints the
+    // picture anew.
+    Continues,
+    // Noted; the window is measured and painted anew.
+    Resizes,
+    // Ignored: a closed output, a file beyond the size limit, show as a
+    // failed write (EPIPE, EFBIG).
+    Ignored,
+};
+
+struct SignalRule {
+    int signal;
+    SignalRole role;
+};
+
+// The rule for a signal: every signal whose default action would end the
+// process (the real-time ones included), the stop, the continue and the
+// resize. Nothing for a signal the watch leaves alone.
+std::optional<SignalRole> signal_role(int signal) noexcept;
+
+// The signals of a terminal program, handled by the rules of signal_role
+// for the lifetime of the object (one at a time in a process). Handlers
+// only note what came and wake the main path through a pipe; every change
+// of terminal modes for a stop or a continue is made on the main path
+// (attend), where no other signal can come between its steps.
 class SignalWatch {
 public:
     SignalWatch();
@@ -38,26 +66,36 @@ public:
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
-    // The handover the handlers use from now on; its bytes are copied
-    // (and cut at kMaxHandoverBytes, far more than they need).
+    // The handover used from now on; its bytes are copied (and cut at
+    // kMaxHandoverBytes, far more than they need).
     static constexpr std::size_t kMaxHandoverBytes = 256;
     void set_handover(const TerminalHandover& handover) noexcept;
 
-    // Readable when a signal has come: poll it beside the keyboard.
+    // Readable when a signal has come: poll it beside what is waited for.
     int wake_fd() const noexcept { return wake_[0]; }
 
     // The terminating signal that came, or 0.
     static int termination() noexcept;
-    // True once after a SIGWINCH or SIGCONT: the window has to be measured
+    // True when a signal waits for attend().
+    static bool pending() noexcept;
+    // On the main path: a terminating signal ends the program
+    // (ProgramExit, 128 + n); a stop gives the terminal back, stops the
+    // process and, once it is continued, takes the terminal over again; a
+    // continue takes it over again. Either asks for a full repaint.
+    static void attend();
+    // True once after a resize or a continue: the window has to be measured
     // and the picture painted in full.
     static bool take_repaint() noexcept;
+    static bool repaint_pending() noexcept;
 
     // Gives the terminal back with the handover, once: neither a handler
     // nor a second call does it again.
     static void give_back() noexcept;
 
-    // Empties the wake-up pipe.
-    void drain() noexcept;
+    // Empties the wake-up pipe of the watch that is on, if any.
+    static void drain() noexcept;
+    // The wake-up pipe's end to poll, or -1 when no watch is on.
+    static int active_wake_fd() noexcept;
 
 private:
     int wake_[2]{-1, -1};

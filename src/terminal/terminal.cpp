@@ -19,18 +19,24 @@ namespace {
 constexpr int kHangupStatus = 128 + 1;
 
 // Writes everything, waiting while the output is full. False when the
-// output has gone.
-bool write_all(int fd, std::string_view bytes) noexcept {
+// output has gone. A terminating signal ends the wait (ProgramExit): an
+// output nobody reads does not keep the program.
+bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EAGAIN) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) {
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, -1);
         } else if (!(n < 0 && errno == EINTR)) {
             return false;
         }
+        // Not the whole look at the signals: a stop here would give the
+        // terminal back in the middle of a sequence.
+        if (const int signal = SignalWatch::termination()) throw ProgramExit(128 + signal);
     }
     return true;
 }
@@ -151,13 +157,15 @@ void Terminal::read_keys() {
 void Terminal::wait() {
     if (decoder_.has_key()) return;
     end_if_terminated();
+    // A resize or a continue: the caller's next poll paints first.
+    if (SignalWatch::repaint_pending()) return;
     if (input_closed_) input_ended();
     int timeout = -1;
     if (const auto deadline = decoder_.deadline())
         timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - steady_millis() + 1, 0, 1000));
     pollfd watched[2] = {{input_fd_, POLLIN, 0}, {signals_ ? signals_->wake_fd() : -1, POLLIN, 0}};
     ::poll(watched, 2, timeout);
-    if (signals_ && (watched[1].revents & POLLIN)) signals_->drain();
+    if (watched[1].revents & POLLIN) SignalWatch::drain();
     end_if_terminated();
 }
 

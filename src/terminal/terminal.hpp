@@ -19,23 +19,27 @@ namespace tollog::terminal {
 
 // The stand-in for the PC screen and keyboard on a Linux terminal (or, when
 // standard input is not a terminal, keys read from it). Takes the terminal
-// over at the first paint and gives it back on destruction: modes, cursor
-// visible with its shape reset, colours reset, autowrap on, and the cursor
-// below the picture, which stays on the screen.
+// over at the first paint (the keypad in transmit mode where the terminal's
+// description has one) and gives it back on destruction: modes, keypad,
+// cursor visible with its shape reset, colours reset, autowrap on, and the
+// cursor below the picture, which stays on the screen.
 //
 // Keys from a pipe: the bytes are decoded as from a keyboard, terminal
 // modes are left alone, and the picture still goes to the output. Every
 // byte of a pipe is meant for the program, so discard_typed() keeps them.
 //
 // Ways out, all as ProgramExit so that the stack unwinds and every file is
-// flushed and closed on the way: the end of a piped input while a key is
-// awaited (status 1); a terminal that goes away, as a hangup does (129); a
-// SIGTERM, SIGHUP, SIGINT or SIGQUIT from outside (128 + its number), at
-// the next console operation or at once from a key wait.
+// closed on the way: a terminal that cannot place its cursor, at the first
+// paint and before any byte is sent (status 1); the end of a piped input
+// while a key is awaited (status 1); a terminal that goes away, as a hangup
+// does (129); a signal that ends the program (SignalWatch: 128 + its
+// number), at the next console operation, at once from a key wait, and out
+// of a write to an output nobody reads.
 //
 // The picture keeps to the top-left 25x80 of a larger window; a smaller one
 // shows what fits and, on its last row, that the program needs 80x25. A
-// resize or a stop and continue paints everything again.
+// stop gives the terminal back at the next console operation; a resize or
+// a continue paints everything again.
 class Terminal : public ScreenSink, public KeySource {
 public:
     Terminal(int input_fd, int output_fd);
@@ -66,7 +70,7 @@ private:
     Painter painter_;
     std::unique_ptr<SignalWatch> signals_;  // these three: null until the takeover
     std::unique_ptr<RawMode> raw_mode_;
-    std::unique_ptr<Frame> shown_;          // what the terminal shows; null: unknown
+    std::unique_ptr<Frame> shown_;  // what the terminal shows; null: unknown
     bool taken_over_ = false;
     Viewport viewport_;
     bool bell_due_ = false;

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <string>
 
 #include "base/failure.hpp"
+#include "terminal/cp437.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
@@ -22,16 +24,26 @@ std::size_t slot_of(int channel) {
 }
 
 // A name built from typed input must not reach outside the current
-// directory nor be cut short by a NUL.
-std::string checked_name(std::string_view name) {
+// directory nor be cut short by a NUL. No UTF-8 form of a PC character
+// above 127 holds a "/" or a NUL.
+std::string checked_name(std::string_view name, NameEncoding encoding) {
     if (name.empty() || name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos)
         throw Failure(FailureCode::BadFileName, "bad file name");
-    return std::string(name);
+    if (encoding == NameEncoding::Bytes) return std::string(name);
+    std::string converted;
+    for (const char c : name) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 128)
+            converted.push_back(c);
+        else
+            converted.append(terminal::cp437_utf8(code));
+    }
+    return converted;
 }
 
 }  // namespace
 
-FileTable::FileTable() = default;
+FileTable::FileTable(NameEncoding names) : names_(names) {}
 
 FileTable::~FileTable() { close_all_quietly(); }
 
@@ -54,7 +66,7 @@ void FileTable::throw_not_writable(int channel) const {
 
 void FileTable::open_for_reading(std::string_view name, int channel) {
     const std::size_t slot = free_slot(channel);
-    std::string path = checked_name(name);
+    std::string path = checked_name(name, names_);
     // Non-blocking only for the open itself, so that a FIFO without a
     // writer cannot hang the program.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -65,26 +77,31 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
     // Read front to back once: a hint for a larger readahead where the file
     // is not cached. Refused for pipes, which is no failure.
     (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throw_system_failure(errno, "cannot open", path);
+    // A FIFO or a device stays non-blocking, so that a read tells when it
+    // would wait (read_patiently).
+    if (S_ISREG(status.st_mode)) {
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            throw_system_failure(errno, "cannot open", path);
+    }
     readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path));
+    readers_[slot]->before_wait(before_wait_);
 }
 
 void FileTable::open_for_writing(std::string_view name, int channel) {
     const std::size_t slot = free_slot(channel);
-    std::string path = checked_name(name);
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!fd.valid()) throw_system_failure(errno, "cannot create", path);
-    writers_[slot] = std::make_unique<LineWriter>(std::move(fd), std::move(path));
+    writers_[slot] = std::make_unique<Writing>(checked_name(name, names_));
 }
 
 void FileTable::close(int channel) {
     const std::size_t slot = slot_of(channel);
     readers_[slot].reset();
     // Taken out of the table first: the channel is closed even when the
-    // last write fails.
-    if (std::unique_ptr<LineWriter> writer = std::move(writers_[slot])) writer->finish();
+    // last write fails, and the temporary file goes with it.
+    if (const std::unique_ptr<Writing> writing = std::move(writers_[slot]); writing && !writing->lines.failed()) {
+        writing->lines.flush();
+        writing->file.put_in_place();
+    }
 }
 
 void FileTable::close_all() {
@@ -100,13 +117,8 @@ void FileTable::close_all() {
 }
 
 void FileTable::close_all_quietly() noexcept {
-    for (int channel : {kReadChannel, kWriteChannel}) {
-        try {
-            close(channel);
-        } catch (...) {
-            // The failure that brought us here has been reported.
-        }
-    }
+    for (auto& reader : readers_) reader.reset();
+    for (auto& writing : writers_) writing.reset();
 }
 
 bool FileTable::is_open(int channel) const noexcept {

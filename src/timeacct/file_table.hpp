@@ -10,11 +10,18 @@
 
 #include "timeacct/line_reader.hpp"
 #include "timeacct/line_writer.hpp"
+#include "timeacct/replacement_file.hpp"
 
 namespace tollog::timeacct {
 
 inline constexpr int kReadChannel = 1;
 inline constexpr int kWriteChannel = 2;
+
+// How a name of PC characters (code page 437, as typed at a month prompt)
+// becomes a file name: its bytes as they are, or in UTF-8 where the
+// locale's character set is UTF-8 (so that a typed "é" names TOLLOGé.LOG).
+// ASCII stays ASCII either way.
+enum class NameEncoding { Bytes, Utf8 };
 
 // The open files of the program, each under a channel number: 1 for the
 // file being read, 2 for the file being written. Every failure (a missing
@@ -25,7 +32,7 @@ inline constexpr int kWriteChannel = 2;
 // or a NUL fails (BadFileName) before anything is opened or created.
 class FileTable {
 public:
-    FileTable();
+    explicit FileTable(NameEncoding names = NameEncoding::Bytes);
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
     ~FileTable();
@@ -33,7 +40,11 @@ public:
     // An existing file; its first line is read next. Read-only: the file is
     // never written, renamed or deleted.
     void open_for_reading(std::string_view name, int channel);
-    // Created, or an existing file cut to length 0.
+    // A new file, written under a temporary name (ReplacementFile): the
+    // file of that name, if any, is replaced when the channel is closed
+    // with close() or close_all(), and stays exactly as it was when the
+    // channel is abandoned (a failed write, close_all_quietly(), the end of
+    // the table).
     void open_for_writing(std::string_view name, int channel);
     // True when no byte is left or the next byte is 26 (Ctrl-Z).
     bool end_of_file(int channel) { return reader(channel).at_end(); }
@@ -59,6 +70,10 @@ public:
     // file and before a read past its end fails (LineReader::before_refill);
     // an empty hook removes it. Nothing happens when the channel is not open
     // for reading.
+    // Called before any read from a file being read that has to wait (a
+    // FIFO whose writer sends nothing, slow media): the program shows what
+    // its screen holds back there. For the files opened from now on.
+    void before_wait(std::function<void()> hook) { before_wait_ = std::move(hook); }
     void before_refill(int channel, std::function<void()> hook) {
         const auto slot = static_cast<std::size_t>(channel - 1);
         if (slot < kChannels && readers_[slot]) readers_[slot]->before_refill(std::move(hook));
@@ -67,15 +82,18 @@ public:
     // The text followed by CR LF.
     void write_line(int channel, std::string_view text) { writer(channel).write_line(text); }
     // Nothing happens when the channel is not open. A file being written is
-    // written out completely; a write error surfaces here at the latest.
-    // The channel is closed even when that fails.
+    // written out completely and put in place; a write error surfaces here
+    // at the latest, and then the earlier file stays. The channel is closed
+    // even when that fails. A channel whose writing failed before is
+    // abandoned without a second failure.
     void close(int channel);
-    // Closes every channel, writing out what it can, then raises the first
+    // Closes every channel, the one being read first, then raises the first
     // failure met, if any.
     void close_all();
-    // Closes every channel, writing out what it can, and raises nothing: for
-    // the failure trap, which has already shown the notice for the failure
-    // that left the files open.
+    // Closes every channel and raises nothing: for the failure trap, which
+    // has already shown the notice for the failure that left the files
+    // open. A file being written is abandoned, not put in place: what the
+    // failed work wrote is not a whole file.
     void close_all_quietly() noexcept;
     bool is_open(int channel) const noexcept;
 
@@ -88,10 +106,17 @@ private:
             return *readers_[slot];
         throw_not_readable(channel);
     }
+    // A file being made, and its lines on the way in.
+    struct Writing {
+        explicit Writing(std::string name) : file(name), lines(file.fd(), std::move(name)) {}
+        ReplacementFile file;
+        LineWriter lines;
+    };
+
     LineWriter& writer(int channel) {
         const auto slot = static_cast<std::size_t>(channel - 1);
         if (slot < kChannels && writers_[slot]) [[likely]]
-            return *writers_[slot];
+            return writers_[slot]->lines;
         throw_not_writable(channel);
     }
     std::size_t free_slot(int channel) const;
@@ -99,7 +124,9 @@ private:
     [[noreturn]] void throw_not_writable(int channel) const;
 
     std::array<std::unique_ptr<LineReader>, kChannels> readers_;
-    std::array<std::unique_ptr<LineWriter>, kChannels> writers_;
+    std::array<std::unique_ptr<Writing>, kChannels> writers_;
+    std::function<void()> before_wait_;
+    NameEncoding names_;
 };
 
 }  // namespace tollog::timeacct

@@ -11,6 +11,7 @@
 
 #include "base/failure.hpp"
 #include "timeacct/byte_scan.hpp"
+#include "timeacct/patient_read.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
@@ -154,14 +155,9 @@ bool LineReader::read_after(std::size_t kept) {
 }
 
 std::size_t LineReader::read_more() {
-    for (;;) {
-        const ssize_t got = ::read(fd_.get(), buffer_.data + end_, buffer_.capacity - end_);
-        if (got >= 0) {
-            end_ += static_cast<std::size_t>(got);
-            return static_cast<std::size_t>(got);
-        }
-        if (errno != EINTR) throw_system_failure(errno, "cannot read", name_);
-    }
+    const std::size_t got = read_patiently(fd_.get(), buffer_.data + end_, buffer_.capacity - end_, before_wait_, name_);
+    end_ += got;
+    return got;
 }
 
 void LineReader::throw_past_end() {

@@ -105,6 +105,10 @@ public:
     // reading can fail on. A caller that holds back work while lines come
     // from the buffer catches up there.
     void before_refill(std::function<void()> hook) { before_refill_ = std::move(hook); }
+    // Called before a read from the file that has to wait (read_patiently),
+    // after before_refill: where the screen is painted, what is held back
+    // is shown before the wait.
+    void before_wait(std::function<void()> hook) { before_wait_ = std::move(hook); }
 
 private:
     static constexpr char kEndOfFileByte = 26;
@@ -263,6 +267,7 @@ private:
     static constexpr std::size_t kNotPlainStretch = 1024;
     std::size_t plain_from_ = 0;
     std::function<void()> before_refill_;
+    std::function<void()> before_wait_;
 };
 
 }  // namespace tollog::timeacct

@@ -11,8 +11,8 @@
 
 namespace tollog::timeacct {
 
-LineWriter::LineWriter(FileDescriptor fd, std::string name, std::size_t buffer_size)
-    : fd_(std::move(fd)),
+LineWriter::LineWriter(int fd, std::string name, std::size_t buffer_size)
+    : fd_(fd),
       name_(std::move(name)),
       buffer_(new char[std::max<std::size_t>(buffer_size, 1)]),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {}
@@ -22,13 +22,10 @@ void LineWriter::write_line(std::string_view text) {
     put("\r\n");
 }
 
-void LineWriter::finish() {
-    if (!failed_) flush();
-    const int error = fd_.close();
-    if (error != 0 && !failed_) {
-        failed_ = true;
-        throw_system_failure(error, "cannot close", name_);
-    }
+void LineWriter::flush() {
+    if (failed_) return;
+    const std::size_t count = std::exchange(used_, 0);
+    write_all(buffer_.get(), count);
 }
 
 void LineWriter::put(std::string_view bytes) {
@@ -43,17 +40,13 @@ void LineWriter::put(std::string_view bytes) {
     used_ += bytes.size();
 }
 
-void LineWriter::flush() {
-    const std::size_t count = std::exchange(used_, 0);
-    write_all(buffer_.get(), count);
-}
-
 void LineWriter::write_all(const char* bytes, std::size_t count) {
     while (count > 0) {
-        const ssize_t done = ::write(fd_.get(), bytes, count);
+        const ssize_t done = ::write(fd_, bytes, count);
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) {
             failed_ = true;
+            used_ = 0;
             throw_system_failure(done < 0 ? errno : ENOSPC, "cannot write", name_);
         }
         bytes += done;

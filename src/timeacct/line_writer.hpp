@@ -5,31 +5,29 @@
 #include <string>
 #include <string_view>
 
-#include "timeacct/file_descriptor.hpp"
-
 namespace tollog::timeacct {
 
 inline constexpr std::size_t kWriteBufferSize = std::size_t{64} * 1024;
 
-// Lines written with CR LF through a buffer. Every write to the system is
-// checked, and so is the close: a full disk surfaces as a Failure no later
-// than finish(). After a failed write the writer keeps nothing buffered,
-// so the same failure is not raised twice.
+// Lines written with CR LF through a buffer to a descriptor that someone
+// else owns. Every write to the system is checked: a full disk surfaces as
+// a Failure no later than flush(). After a failed write the writer keeps
+// nothing buffered and writes no more (failed() tells), so the same
+// failure is not raised twice.
 class LineWriter {
 public:
-    explicit LineWriter(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kWriteBufferSize);
+    LineWriter(int fd, std::string name, std::size_t buffer_size = kWriteBufferSize);
 
     void write_line(std::string_view text);
-    // Writes out what is buffered and closes the file; a Failure when any
-    // of it fails. The file is closed either way.
-    void finish();
+    // Writes out what is buffered; a Failure when that fails.
+    void flush();
+    bool failed() const noexcept { return failed_; }
 
 private:
     void put(std::string_view bytes);
-    void flush();
     void write_all(const char* bytes, std::size_t count);
 
-    FileDescriptor fd_;
+    int fd_;
     std::string name_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.hpp"
 #include "screenkit/key_wait.hpp"
 #include "timeacct/month_box.hpp"
 #include "timeacct/record_rules.hpp"
@@ -28,11 +29,23 @@ void monthly_log_extraction(screenkit::Console& con, FileTable& files) {
     const std::string match = match_text(month);
 
     open_call_log(files);
+    // Made under a temporary name: an earlier monthly log stays as it was
+    // until the new one is complete, and then is replaced by it.
     files.open_for_writing(monthly_log_name(month), kWriteChannel);
     const auto copy = [&](std::string_view line) { files.write_line(kWriteChannel, line); };
-    scan_call_records(files, match, copy, copy);
-    // The monthly log is written out here; a full disk fails at the latest
-    // now, before the prompt could suggest success.
+    try {
+        scan_call_records(files, match, copy, copy);
+    } catch (const Failure& failure) {
+        // A record cut off by the end of the call log: the records copied
+        // before it and its date line are this month's log, so it replaces
+        // the earlier one before the failure goes on to the notice. Any
+        // other failure (a write that failed, a read error) leaves a log
+        // that is not whole, which the failure trap throws away.
+        if (failure.code() == FailureCode::InputPastEnd) files.close(kWriteChannel);
+        throw;
+    }
+    // The monthly log is written out and put in place here; a full disk
+    // fails at the latest now, before the prompt could suggest success.
     files.close_all();
 
     screenkit::key_wait_prompt(con, box.bottom_row);

@@ -1,10 +1,12 @@
 # Faults injected around the whole program in a real 80x25 terminal, one
 # case after the other: broken call logs, monthly logs that cannot be
-# written, huge lines, too little memory, a keyboard typing noise. Every
+# written, huge lines, too little memory, links at the monthly log's name,
+# size limits and full disks, signals, closed standard descriptors, FIFOs
+# that send nothing, a month outside ASCII, a keyboard typing noise. Every
 # case must end in the error notice and the menu (or in the normal path),
-# then leave through item 4 with status 0 and the terminal restored; the
-# call log stays byte for byte and no file but the case's monthly log is
-# created or changed in the directory.
+# then leave through item 4 with status 0 (or as the signal has it) and
+# the terminal restored; the call log stays byte for byte and no file but
+# the case's monthly log is created or changed in the directory.
 #
 # Cases needing an unprivileged user run as the current user when that is
 # not root. As root they run as a system user that the test makes with
@@ -95,9 +97,11 @@ manifest() {
 }
 
 # Starts the program in the case's directory; the words given run before
-# it in its shell (a ulimit), the user's name runs it as that user.
+# it in its shell (a ulimit), the user's name runs it as that user, and the
+# third argument holds redirections for it. With NO_MENU_WAIT set, it does
+# not wait for the main menu.
 start_program() {
-    local as_user=${1:-} before=${2:-}
+    local as_user=${1:-} before=${2:-} redirections=${3:-}
     local run_as=""
     if [ -n "$as_user" ] && [ "$as_user" != "$(id -un)" ]; then
         run_as="setpriv --reuid=$(id -u "$as_user") --regid=$(id -g "$as_user") --clear-groups"
@@ -105,13 +109,13 @@ start_program() {
     cat >"$E2E_DIR/program.sh" <<SCRIPT
 #!/usr/bin/env bash
 $before
-exec $run_as "$REAL_BINARY"
+exec $run_as "$REAL_BINARY" $redirections
 SCRIPT
     chmod 755 "$E2E_DIR/program.sh"
     E2E_BINARY="$E2E_DIR/program.sh"
     BEFORE=$(manifest)
     e2e_start 25 80
-    e2e_wait_for "Show total time this month"
+    [ -n "${NO_MENU_WAIT:-}" ] || e2e_wait_for "Show total time this month"
 }
 
 # Item 1 or 2 with the month typed, up to the screen the item ends on.
@@ -192,15 +196,6 @@ fi
 
 # --- The monthly log cannot be written. ---
 
-case_begin monthly_log_dev_full
-sample_call_log
-ln -s /dev/full "$RUN/TOLLOG03.LOG"
-if start_program; then
-    # The report does not write and still works.
-    item_works 1 03 && back_to_menu && item_fails 2 03 && quit_and_check
-fi
-case_end
-
 case_begin monthly_log_name_too_long
 sample_call_log
 long_month=$(printf '5%.0s' {1..250})
@@ -240,20 +235,239 @@ case_end
 
 # A 1 GB call log whose first line (200 MB of text, then a hole read as NUL
 # bytes, which lines drop) cannot be held in the memory the program may
-# have: the notice, never a crash. The monthly log is created, and empty.
+# have: the notice, never a crash. The earlier monthly log stays.
 case_begin memory_too_small_for_a_line
 if ldd "$REAL_BINARY" 2>/dev/null | grep -q libasan; then
     case_skip "built with AddressSanitizer"
 else
-    EXPECTED_LOG=TOLLOG03.LOG
     head -c 200000000 /dev/zero | tr '\0' 'x' >"$RUN/TOLLOG.TIM"
     truncate -s 1G "$RUN/TOLLOG.TIM"
+    earlier_log
     if start_program "" "ulimit -v 262144"; then
         item_fails 1 03 && item_fails 2 03 && quit_and_check
-        [ -f "$RUN/TOLLOG03.LOG" ] && [ ! -s "$RUN/TOLLOG03.LOG" ] || e2e_fail "$CASE: TOLLOG03.LOG is not empty"
     fi
     case_end
 fi
+
+# --- Links, limits and signals. ---
+
+# The extraction's file for month 03 of the sample call log.
+sample_extract() {
+    local source
+    source=$(cd "$E2E_SOURCE" && pwd)
+    (cd "$E2E_DIR" && rm -rf awk-run && mkdir awk-run && cd awk-run &&
+        awk -v month=03 -f "$source/bench/awk/month.awk" -f "$source/bench/awk/extract.awk" "$source/examples/TOLLOG.TIM" &&
+        cat TOLLOG03.LOG)
+}
+
+# The program's process id (not the script's, which it replaced).
+program_pid() { E2E_BINARY=$REAL_BINARY e2e_program_pid; }
+
+# TOLLOG03.LOG is a plain file of its own holding the month's records.
+monthly_log_made() {
+    local log="$RUN/TOLLOG03.LOG"
+    if [ -L "$log" ] || [ ! -f "$log" ] || [ "$(stat -c %h "$log")" != 1 ]; then
+        e2e_fail "$CASE: TOLLOG03.LOG is not a file of its own"
+    elif ! cmp -s "$log" <(sample_extract); then
+        e2e_fail "$CASE: TOLLOG03.LOG does not hold the month's records"
+    fi
+}
+
+# A link at the monthly log's name, to the call log or anywhere else: the
+# extraction works and puts a file of its own there; the call log (in the
+# manifest) and the file outside stay byte for byte, a dangling link's
+# target is not created.
+OUTSIDE="$E2E_DIR/outside"
+link_case() {
+    local name=$1
+    case_begin "$name"
+    EXPECTED_LOG=TOLLOG03.LOG
+    sample_call_log
+    printf 'not the program\x27s\r\n' >"$OUTSIDE"
+    rm -f "$OUTSIDE.missing"
+    local outside_before
+    outside_before=$(cksum <"$OUTSIDE")
+    "make_$name"
+    if start_program; then
+        item_works 2 03 && back_to_menu && quit_and_check
+        monthly_log_made
+        [ "$(cksum <"$OUTSIDE")" = "$outside_before" ] || e2e_fail "$CASE: the file outside changed"
+        [ ! -e "$OUTSIDE.missing" ] || e2e_fail "$CASE: the dangling link's target was created"
+    fi
+    case_end
+}
+make_link_symbolic_to_call_log() { ln -s TOLLOG.TIM "$RUN/TOLLOG03.LOG"; }
+make_link_hard_to_call_log() { ln "$RUN/TOLLOG.TIM" "$RUN/TOLLOG03.LOG"; }
+make_link_out_of_directory() { ln -s "$OUTSIDE" "$RUN/TOLLOG03.LOG"; }
+make_link_dangling() { ln -s "$OUTSIDE.missing" "$RUN/TOLLOG03.LOG"; }
+make_link_to_dev_full() { ln -s /dev/full "$RUN/TOLLOG03.LOG"; }
+for name in link_symbolic_to_call_log link_hard_to_call_log link_out_of_directory link_dangling link_to_dev_full; do
+    link_case "$name"
+done
+
+# A call log whose month 03 makes a monthly log of some 300 KB.
+large_call_log() {
+    awk 'BEGIN { for (i = 0; i < 5000; i++)
+        printf "3/%02d/87 21:14 Dial CAPAL\r\nCONNECT 1200\r\nD CAPAL 00:00:%02d:%02d Disconnect\r\n", i % 28 + 1, i % 60, i % 59 }' \
+        >"$RUN/TOLLOG.TIM"
+}
+
+# The file size limit: SIGXFSZ is ignored, the write beyond the limit fails,
+# the notice shows, the earlier monthly log stays, no temporary file is left.
+case_begin file_size_limit
+large_call_log
+earlier_log
+start_program "" "ulimit -f 10" && item_fails 2 03 && quit_and_check
+case_end
+
+# A full disk while an earlier monthly log is replaced: a small file system
+# of its own, filled up. The earlier log stays whole.
+case_begin disk_full
+if mount -t tmpfs -o size=1m tmpfs "$RUN" 2>/dev/null; then
+    large_call_log
+    earlier_log
+    cat /dev/zero >"$RUN/filler" 2>/dev/null
+    start_program && item_fails 2 03 && quit_and_check
+    end_pane
+    umount -l "$RUN"
+    case_end
+else
+    case_skip "no tmpfs can be mounted here"
+fi
+
+# A signal whose default action ends the process, at the main menu: the
+# terminal given back, status 128 + n.
+signal_case() {
+    local signal=$1
+    case_begin "signal_$signal"
+    sample_call_log
+    if start_program; then
+        kill -s "$signal" "$(program_pid)"
+        e2e_wait_exit 10
+        local expected=$((128 + $(kill -l "$signal")))
+        [ "$(e2e_status)" = "$expected" ] || e2e_fail "$CASE: exit status $(e2e_status), expected $expected"
+        e2e_expect_terminal_restored
+        [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+    fi
+    case_end
+}
+for signal in USR1 USR2 ALRM VTALRM PROF XCPU; do signal_case "$signal"; done
+
+# Stops, continues and resizes for two seconds at the main menu. The pane's
+# shell runs without job control, so nobody could continue a stopped
+# program: the system drops each stop, and the program gives the terminal
+# back and takes it again for each. Then it runs in its own modes, shows
+# the menu, and F4 ends it.
+case_begin stop_continue_resize_storm
+sample_call_log
+E2E_BEFORE="set +m"
+if start_program; then
+    pid=$(program_pid)
+    deadline=$((SECONDS + 2))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        for signal in TSTP WINCH CONT TSTP CONT WINCH; do kill -s "$signal" "$pid" 2>/dev/null; done
+    done
+    e2e_settle
+    modes=$(e2e_pane_modes)
+    grep -qE '(^|[ ])-echo([ ]|$)' <<<"$modes" || e2e_fail "$CASE: echo is on while the program runs"
+    grep -qE '(^|[ ])-icanon([ ]|$)' <<<"$modes" || e2e_fail "$CASE: canonical input is on while the program runs"
+    e2e_expect_at 6 31 "Wirestride Time Recorder"
+    quit_and_check
+fi
+E2E_BEFORE=
+case_end
+
+# Standard input (and output) closed: the end of keyboard input at once,
+# one line on standard error, status 1, the terminal as it was.
+closed_descriptors_case() {
+    local name=$1 redirections=$2
+    case_begin "$name"
+    sample_call_log
+    NO_MENU_WAIT=1 start_program "" "" "$redirections 2>$E2E_DIR/stderr"
+    e2e_wait_exit 10
+    [ "$(e2e_status)" = 1 ] || e2e_fail "$CASE: exit status $(e2e_status), expected 1"
+    [ "$(cat "$E2E_DIR/stderr")" = "tollog: the keyboard input has ended" ] ||
+        e2e_fail "$CASE: standard error held: $(head -c 300 "$E2E_DIR/stderr")"
+    e2e_expect_terminal_restored
+    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+    case_end
+}
+closed_descriptors_case standard_input_closed "<&-"
+closed_descriptors_case standard_input_and_output_closed "<&- >&-"
+
+# The file read is a FIFO whose writer holds it open and sends nothing:
+# what the item has printed is on the screen while the read waits, a
+# SIGTERM ends the program at once, and so does the end of its terminal.
+# The writer sends its bytes, if any, then nothing more; the case goes on
+# once they are in the FIFO.
+fifo_writer() {
+    rm -f "$E2E_DIR/fifo-ready"
+    (exec 3<>"$1"; printf '%s' "$2" >&3; touch "$E2E_DIR/fifo-ready"; exec sleep 120) &
+    FIFO_WRITER=$!
+    for ((i = 0; i < 100; i++)); do
+        [ -f "$E2E_DIR/fifo-ready" ] && break
+        sleep 0.02
+    done
+}
+fifo_case() {
+    local name=$1 item=$2 fifo=$3 shown=$4 ending=$5 bytes=${6:-}
+    case_begin "$name"
+    earlier_log
+    [ "$fifo" = TOLLOG.TIM ] || sample_call_log
+    [ "$fifo" = TOLLOG03.LOG ] && rm -f "$RUN/TOLLOG03.LOG"
+    mkfifo "$RUN/$fifo"
+    fifo_writer "$RUN/$fifo" "$bytes"
+    if start_program; then
+        pid=$(program_pid)
+        if [ "$item" = 3 ]; then
+            e2e_keys F3
+            e2e_wait_for "What month do you want to use" && e2e_keys 0 3 Enter
+        else
+            take_item "$item" 03
+        fi
+        e2e_wait_for "$shown" 5
+        if [ "$ending" = TERM ]; then
+            kill -s TERM "$pid"
+            e2e_wait_exit 5
+            [ "$(e2e_status)" = 143 ] || e2e_fail "$CASE: exit status $(e2e_status), expected 143"
+            e2e_expect_terminal_restored
+            [ "$(manifest)" = "$BEFORE" ] || {
+                e2e_fail "$CASE: the directory changed"
+                diff <(echo "$BEFORE") <(manifest)
+            }
+        else
+            e2e_kill_session
+            e2e_expect_gone "$pid" "$CASE: the program lingers after its terminal has gone"
+        fi
+    fi
+    kill "$FIFO_WRITER" 2>/dev/null
+    wait "$FIFO_WRITER" 2>/dev/null
+    case_end
+}
+# The report's figures of the record sent, the extraction's announcement
+# and the listing's first picture, all zeros, are what the read waits with.
+fifo_case fifo_call_log_report 1 TOLLOG.TIM "Total time...Hours: 0 Min: 1 Sec: 2" TERM \
+    $'3/05/87 21:14 Dial CAPAL\r\nD CAPAL 00:00:01:02 Disconnect\r\n'
+fifo_case fifo_call_log_extraction 2 TOLLOG.TIM "Name TOLLOG03.LOG on present drive" TERM
+fifo_case fifo_monthly_log_listing 3 TOLLOG03.LOG "Complete Listing Log" TERM
+fifo_case fifo_call_log_terminal_gone 2 TOLLOG.TIM "Name TOLLOG03.LOG on present drive" HUP
+
+# A month typed outside ASCII in a UTF-8 terminal names its monthly log in
+# UTF-8, which the listing then finds under the same month.
+case_begin month_in_utf8
+sample_call_log
+EXPECTED_LOG="TOLLOGé.LOG"
+if start_program && item_works 2 é; then
+    e2e_expect_at 15 27 "Name TOLLOGé.LOG on present drive"
+    back_to_menu
+    e2e_keys F3
+    e2e_wait_for "What month do you want to use" && e2e_keys -l é && e2e_keys Enter
+    e2e_wait_for "Press Any Key to Continue" 10
+    e2e_screen | grep -qF "An error as occured" && e2e_fail "$CASE: the listing did not find TOLLOGé.LOG"
+    back_to_menu && quit_and_check
+    [ -f "$RUN/TOLLOGé.LOG" ] || e2e_fail "$CASE: no TOLLOGé.LOG: $(cd "$RUN" && ls | od -c | head -5)"
+fi
+case_end
 
 # --- A keyboard typing noise. ---
 

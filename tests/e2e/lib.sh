@@ -12,6 +12,7 @@
 #   e2e_continue                             continue it after e2e_wait_stopped
 #   e2e_status                               its exit status
 #   e2e_program_pid                          its process id
+#   e2e_expect_gone <pid> <what>             fail unless that process ends soon
 # E2E_BEFORE is a shell command the pane runs before the program. E2E_ENV
 # holds the program's TERM, COLORTERM and locale (default: an xterm with
 # 256 colours in a UTF-8 locale).
@@ -36,7 +37,8 @@
 #                                            (or while stopped)
 #   e2e_pane_modes                           `stty -a` of the pane right now
 #   e2e_expect_terminal_restored [now]       fail unless echo, canonical input
-#                                            and the cursor are back
+#                                            and the cursor are back, the keypad
+#                                            out of transmit mode
 #
 # Verdict: e2e_fail <message> counts a failure and goes on; e2e_finish ends
 # the test, with the pane shown when anything failed.
@@ -172,6 +174,18 @@ e2e_program_pid() {
     pgrep -P "$shell" -x "$(basename "$E2E_BINARY" | cut -c1-15)" | head -1
 }
 
+# Waits up to 5 seconds for the process to end; fails the test (and kills
+# it) when it still runs.
+e2e_expect_gone() {
+    local pid=$1 what=$2 i
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    e2e_fail "$what"
+    kill -s KILL "$pid"
+}
+
 # Characters (not bytes: the frames are multi-byte in UTF-8) of a row.
 e2e_cell_text() {
     local row=$1 column=$2 length=$3 line
@@ -205,8 +219,8 @@ e2e_settle() {
 }
 
 # Terminal modes given back: echo and canonical input on, the cursor
-# visible, the keypad out of transmit mode. Reads the modes the pane script saved after the program, or the
-# pane's modes right now with "now".
+# visible, the keypad out of transmit mode. Reads the modes the pane script
+# saved after the program, or the pane's modes right now with "now".
 e2e_expect_terminal_restored() {
     local modes
     if [ "${1:-}" = now ]; then modes=$(e2e_pane_modes); else modes=$(e2e_stty); fi

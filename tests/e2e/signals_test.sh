@@ -46,37 +46,40 @@ for scenario in "TERM 143" "HUP 129"; do
     e2e_stop
 done
 
-# SIGTERM while a large call log is extracted: the monthly log keeps whole
-# lines of the call log, each with its CR LF, and the call log is unchanged.
+# SIGTERM while a large call log is extracted: the monthly log is the
+# earlier one or the whole new one, never a part; no temporary file is
+# left, and the call log is unchanged.
 mkdir -p "$E2E_DIR/large"
-awk 'BEGIN { for (i = 0; i < 150000; i++) {
+awk 'BEGIN { for (i = 0; i < 1000000; i++) {
         printf "3/%02d/87 21:14 Dial CAPAL\r\nCONNECT 1200\r\nD CAPAL 00:00:%02d:%02d Disconnect\r\n", i % 28 + 1, i % 60, i % 59
     } }' >"$E2E_DIR/large/TOLLOG.TIM"
+printf 'earlier\r\n' >"$E2E_DIR/large/TOLLOG3.LOG"
 cp "$E2E_DIR/large/TOLLOG.TIM" "$E2E_DIR/call-log.copy"
+(cd "$E2E_DIR/large" && mkdir -p ../whole && cd ../whole &&
+    awk -v month=3 -f "$E2E_SOURCE/bench/awk/month.awk" -f "$E2E_SOURCE/bench/awk/extract.awk" ../large/TOLLOG.TIM)
 e2e_start 25 80 "$E2E_DIR/large"
 e2e_wait_for "Wirestride Time Recorder" || e2e_finish
 e2e_keys F2
 e2e_wait_for "What month (01..12)....?" || e2e_finish
+pid=$(e2e_program_pid)
 e2e_keys 3 Enter
-for ((i = 0; i < 200; i++)); do
-    [ -s "$E2E_DIR/run/TOLLOG3.LOG" ] && break
-    sleep 0.01
+for ((i = 0; i < 2000; i++)); do
+    compgen -G "$E2E_DIR/run/.tollog-*" >/dev/null && break
+    sleep 0.001
 done
-kill -s TERM "$(e2e_program_pid)"
+kill -s TERM "$pid"
 e2e_wait_exit 30 || e2e_finish
 [ "$(e2e_status)" = 143 ] || e2e_fail "SIGTERM during an extraction: exit status $(e2e_status), expected 143"
 e2e_expect_terminal_restored
 log="$E2E_DIR/run/TOLLOG3.LOG"
-if [ -s "$log" ]; then
-    [ "$(tail -c 2 "$log" | od -An -c | tr -d ' ')" = '\r\n' ] || e2e_fail "the monthly log ends inside a line"
-    # Every line, CR LF included, is a line of the call log.
-    LC_ALL=C grep -vxF -f <(LC_ALL=C sort -u "$E2E_DIR/call-log.copy") "$log" >"$E2E_DIR/strangers"
-    [ ! -s "$E2E_DIR/strangers" ] || e2e_fail "the monthly log holds lines that are not the call log's: $(head -3 "$E2E_DIR/strangers")"
-    [ "$(LC_ALL=C grep -c $'[^\r]$' "$log")" = 0 ] || e2e_fail "a monthly log line lacks its CR"
-    echo "the monthly log held $(wc -l <"$log") of the 300000 March lines at the end"
+if [ "$(cat "$log")" = $'earlier\r' ]; then
+    echo "the signal came during the extraction: the earlier monthly log stayed"
+elif cmp -s "$log" "$E2E_DIR/whole/TOLLOG3.LOG"; then
+    echo "the extraction was done before the signal: the new monthly log is whole"
 else
-    e2e_fail "no monthly log was written before the signal"
+    e2e_fail "the monthly log is neither the earlier one nor the whole new one"
 fi
+if compgen -G "$E2E_DIR/run/.tollog-*" >/dev/null; then e2e_fail "a temporary file was left"; fi
 cmp -s "$E2E_DIR/run/TOLLOG.TIM" "$E2E_DIR/call-log.copy" || e2e_fail "the call log has changed"
 e2e_stop
 
@@ -85,14 +88,7 @@ e2e_start 25 80
 e2e_wait_for "Wirestride Time Recorder" || e2e_finish
 pid=$(e2e_program_pid)
 e2e_tmux kill-session -t "$E2E_NAME"
-for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-done
-if kill -0 "$pid" 2>/dev/null; then
-    e2e_fail "the program still runs after its window closed"
-    kill -s KILL "$pid"
-fi
+e2e_expect_gone "$pid" "the program still runs after its window closed"
 e2e_stop
 
 # The same with SIGHUP ignored (nohup): the closed terminal shows as an
@@ -123,4 +119,32 @@ e2e_keys F4
 e2e_wait_exit || e2e_finish
 [ "$(e2e_status)" = 0 ] || e2e_fail "F4 after a stop: exit status $(e2e_status)"
 e2e_expect_terminal_restored
+e2e_stop
+
+# The same while an extraction waits on a call log that is a FIFO whose
+# writer sends nothing: the stop is taken there, the continue paints the
+# extraction's screen again in the program's modes, and SIGTERM ends it.
+mkdir -p "$E2E_DIR/fifo"
+mkfifo "$E2E_DIR/fifo/TOLLOG.TIM"
+e2e_start 25 80 "$E2E_DIR/fifo"
+(exec 3<>"$E2E_DIR/run/TOLLOG.TIM"; exec sleep 120) &
+writer=$!
+e2e_wait_for "Wirestride Time Recorder" || e2e_finish
+pid=$(e2e_program_pid)
+e2e_keys F2
+e2e_wait_for "What month (01..12)....?" || e2e_finish
+e2e_keys 0 3 Enter
+e2e_wait_for "Name TOLLOG03.LOG on present drive" || e2e_finish
+kill -s TSTP "$pid"
+e2e_wait_stopped || e2e_finish
+e2e_expect_terminal_restored
+e2e_continue
+e2e_wait_for "Name TOLLOG03.LOG on present drive" || e2e_finish
+e2e_settle
+e2e_pane_modes | grep -qE '(^|[ ])-icanon([ ]|$)' || e2e_fail "canonical input is on again after SIGCONT in a read"
+kill -s TERM "$pid"
+e2e_wait_exit || e2e_finish
+[ "$(e2e_status)" = 143 ] || e2e_fail "SIGTERM in a read: exit status $(e2e_status), expected 143"
+e2e_expect_terminal_restored
+kill "$writer"
 e2e_finish

@@ -6,7 +6,10 @@
 //   out exactly once, at once, as the key table says; whatever the noise
 //   did, it is settled by the pause and takes no later key with it.
 // - raw bytes in chunks at arbitrary times: every byte is consumed (nothing
-//   is pending once the input ends) and every key has the PC form.
+//   is pending once the input ends) and every key has the PC form; with the
+//   built-in table alone, or with the keys of a terminal's description
+//   before it (strings of the FreeBSD console, of konsole and rxvt, and
+//   some that the decoder never frames whole).
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -14,6 +17,7 @@
 #include "fuzz_support.hpp"
 #include "terminal/cp437.hpp"
 #include "terminal/key_decoder.hpp"
+#include "terminal/key_map.hpp"
 #include "terminal/key_table.hpp"
 
 using tollog::fuzz::visible;
@@ -146,8 +150,23 @@ private:
     std::string trace_;
 };
 
-void raw_bytes(tollog::fuzz::Input& input) {
-    KeyDecoder decoder;
+tollog::terminal::KeyMap described_keys() {
+    using tollog::terminal::PcKey;
+    return tollog::terminal::KeyMap({
+        {"\x1b[M", PcKey::F1},
+        {"\x1b[L", PcKey::Insert},
+        {"\x1b[Z", PcKey::BackTab},
+        {"\x1bO2P", PcKey::F1, tollog::terminal::kShift},
+        {"\x1b[3^", PcKey::Delete, tollog::terminal::kControl},
+        {"\x1b[[", PcKey::F11},
+        {"\x1bP", PcKey::F2},
+        {"\x1b[" + std::string(40, '1') + "~", PcKey::F3},
+        {"\x1b[1;16A", PcKey::Up, tollog::terminal::kControl | tollog::terminal::kAlt},
+    });
+}
+
+void raw_bytes(tollog::fuzz::Input& input, bool with_description) {
+    KeyDecoder decoder = with_description ? KeyDecoder(described_keys()) : KeyDecoder();
     KeyDecoder::Millis now = 0;
     while (!input.empty()) {
         const std::uint8_t step = input.byte();
@@ -166,10 +185,11 @@ void raw_bytes(tollog::fuzz::Input& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tollog::fuzz::Input input(data, size);
-    if (input.byte() % 2 == 0) {
+    const std::uint8_t mode = input.byte();
+    if (mode % 2 == 0) {
         Script(input).run();
     } else {
-        raw_bytes(input);
+        raw_bytes(input, mode % 4 == 3);
     }
     return 0;
 }

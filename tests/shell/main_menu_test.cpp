@@ -352,7 +352,8 @@ TEST(MainMenuLoop, RecoversFromEveryFailure) {
 
 // A report that fails half-way through its call log, with the log open on
 // channel 1 and a monthly log open on channel 2 that has one line in it.
-// The recovery closes both, so that trying again can open them again.
+// The recovery closes both, so that trying again can open them again, and
+// the monthly log, not whole, is not made.
 TEST(MainMenuLoop, RecoveryClosesTheFilesTheFailedWorkLeftOpen) {
     ScratchDirectory dir;
     dir.write_file("TOLLOG.TIM", "3/07/87 21:14 Dial CAPAL\r\n");
@@ -376,7 +377,7 @@ TEST(MainMenuLoop, RecoveryClosesTheFilesTheFailedWorkLeftOpen) {
               (std::vector<Shown>{Shown::MainMenu, Shown::Notice, Shown::MainMenu, Shown::Notice, Shown::MainMenu,
                                   Shown::MainMenu}));
     EXPECT_EQ(open_at_next_operation, (std::vector<bool>{false, false}));
-    EXPECT_EQ(dir.read_file("TOLLOG3.LOG"), "3/07/87 21:14 Dial CAPAL\r\n") << "lines written before stay";
+    EXPECT_EQ(dir.listing(), "TOLLOG.TIM\n");
 }
 
 struct ExitCase {

@@ -25,7 +25,7 @@ public:
 
     // What the failure trap does once the key at the error notice has been
     // pressed: every file the failed work left open is closed.
-    void close_files() { files_.close_all(); }
+    void close_files() { files_.close_all_quietly(); }
 
     const terminal::Frame& screen() const noexcept { return console_.frame(); }
     // Columns first..last of row r, as text.

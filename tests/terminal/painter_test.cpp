@@ -156,12 +156,14 @@ TEST(Painter, ColourDepthsGiveThePcPalette) {
     write(after, 1, 1, "x", 0x16);  // brown on blue
     const Painter true_colour{Capabilities{ColourDepth::TrueColour, true}};
     // No SGR of more than 10 parameters (mlterm drops the rest).
-    EXPECT_EQ(true_colour.paint(&before, after, Viewport{}), "\x1b[H\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170mx");
+    EXPECT_EQ(true_colour.paint(&before, after, Viewport{}),
+              "\x1b[H\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170mx");
     write(after, 1, 2, "y", 0x9E);  // blinking yellow on blue
     EXPECT_EQ(true_colour.paint(&before, after, Viewport{}),
               "\x1b[H\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170mx\x1b[5;38;2;255;255;85my");
     const Painter palette256{Capabilities{ColourDepth::Palette256, true}};
-    EXPECT_EQ(palette256.paint(&before, after, Viewport{}), "\x1b[H\x1b[0;38;5;130;48;5;19mx\x1b[5;38;5;227my");
+    EXPECT_EQ(palette256.paint(&before, after, Viewport{}),
+              "\x1b[H\x1b[0;38;5;130;48;5;19mx\x1b[5;38;5;227my");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "timeacct/file_table.hpp"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "support/failure_of.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/scratch_directory.hpp"
+#include "terminal/program_exit.hpp"
+#include "terminal/signal_watch.hpp"
 #include "timeacct/record_rules.hpp"
 
 namespace tollog::timeacct {
@@ -116,19 +120,68 @@ TEST(FileTable, WritesLinesWithCrLf) {
     EXPECT_TRUE(dir.read_file("TOLLOG05.LOG") == "5/01/87\r\n\r\n" + long_line + "\r\nD\n\rx\r\n");
 }
 
-TEST(FileTable, OpeningForWritingCutsTheFileToNothing) {
+// The file of that name stays as it was while the new one is written, and
+// is replaced at the close by a file of the mode an ordinary new file has.
+TEST(FileTable, ClosingReplacesTheFileOfThatName) {
     ScratchDirectory dir;
     dir.write_file("TOLLOG05.LOG", "old content\r\nmore\r\n");
+    ::chmod("TOLLOG05.LOG", 0600);
+    const mode_t umask_before = ::umask(022);
     FileTable files;
     files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
-    files.close(kWriteChannel);
-    EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), "");
-
-    dir.write_file("TOLLOG05.LOG", "old content\r\nmore\r\n");
-    files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
-    files.write_line(kWriteChannel, "new");
+    files.write_line(kWriteChannel, std::string(100'000, 'n'));
+    EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), "old content\r\nmore\r\n") << "not touched before the close";
     files.close_all();
-    EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), "new\r\n");
+    ::umask(umask_before);
+    EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), std::string(100'000, 'n') + "\r\n");
+    EXPECT_EQ(dir.listing(), "TOLLOG05.LOG\n") << "no temporary file is left";
+    struct stat status {};
+    ASSERT_EQ(::lstat("TOLLOG05.LOG", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+
+    files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
+    files.close(kWriteChannel);
+    EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), "") << "nothing written: an empty file";
+}
+
+// A link at the name, to the call log or to any file anywhere, is replaced
+// by the new file; what it pointed to stays byte for byte.
+TEST(FileTable, ALinkAtTheNameIsReplacedNotWrittenThrough) {
+    struct Case {
+        const char* what;
+        void (*link)(const std::filesystem::path& name, const std::filesystem::path& outside);
+    };
+    namespace fs = std::filesystem;
+    const std::vector<Case> cases = {
+        {"a symbolic link to the call log", [](const fs::path& name, const fs::path&) { fs::create_symlink("TOLLOG.TIM", name); }},
+        {"a hard link to the call log", [](const fs::path& name, const fs::path&) { fs::create_hard_link("TOLLOG.TIM", name); }},
+        {"a symbolic link out of the directory", [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside, name); }},
+        {"a dangling symbolic link", [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside.string() + ".missing", name); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory outer;
+        outer.write_file("elsewhere", "not the program's\r\n");
+        const fs::path outside = outer.path() / "elsewhere";
+        fs::create_directory(outer.path() / "work");
+        fs::current_path(outer.path() / "work");
+        const std::string call_log = "3/01/87 a\r\nD A 00:00:01:00\r\n";
+        outer.write_file("work/TOLLOG.TIM", call_log);
+        c.link("TOLLOG03.LOG", outside);
+
+        FileTable files;
+        files.open_for_reading("TOLLOG.TIM", kReadChannel);
+        files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
+        files.write_line(kWriteChannel, files.read_line(kReadChannel));
+        files.close_all();
+
+        EXPECT_EQ(outer.read_file("work/TOLLOG.TIM"), call_log);
+        EXPECT_EQ(outer.read_file("elsewhere"), "not the program's\r\n");
+        EXPECT_EQ(fs::exists(outer.path() / "elsewhere.missing"), false);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("TOLLOG03.LOG")));
+        EXPECT_EQ(outer.read_file("work/TOLLOG03.LOG"), "3/01/87 a\r\n");
+        EXPECT_EQ(fs::hard_link_count("TOLLOG03.LOG"), 1u);
+    }
 }
 
 // A month text typed with "/" or a NUL must not name a file anywhere but
@@ -158,68 +211,121 @@ TEST(FileTable, ANameReachingOutOfTheDirectoryIsRefused) {
     EXPECT_FALSE(dir.exists("sub/.LOG"));
 }
 
-// A monthly log that is a link to a full device: the failure comes at the
-// write that meets the full disk, or at the close for what was buffered.
-TEST(FileTable, AFullDiskFailsNoLaterThanTheClose) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// The disk fills up (here: the size limit) while the new file is written:
+// the failure comes at the write that meets it, or at the close for what
+// was buffered, and the earlier file stays whole.
+TEST(FileTable, AFullDiskFailsNoLaterThanTheCloseAndKeepsTheEarlierFile) {
     for (std::size_t lines : {std::size_t{1}, std::size_t{100'000}}) {
+        SCOPED_TRACE(lines);
         ScratchDirectory dir;
-        std::filesystem::create_symlink("/dev/full", dir.path() / "TOLLOG05.LOG");
+        dir.write_file("TOLLOG05.LOG", "earlier\r\n");
         FileTable files;
+        testing::FileSizeLimit limit(4096);
         files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
         const auto code = failure_of([&] {
             for (std::size_t i = 0; i < lines; ++i) files.write_line(kWriteChannel, "D 12345 00:01:02:03");
+            files.write_line(kWriteChannel, std::string(5000, 'x'));
             files.close(kWriteChannel);
         });
-        EXPECT_EQ(code, FailureCode::DiskFull) << lines << " lines";
+        EXPECT_EQ(code, FailureCode::DiskFull);
         files.close(kWriteChannel);
         EXPECT_FALSE(files.is_open(kWriteChannel)) << "closed even though the write failed";
         EXPECT_EQ(failure_of([&] { files.close_all(); }), std::nullopt) << "the failure is raised once";
+        EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), "earlier\r\n");
+        EXPECT_EQ(dir.listing(), "TOLLOG05.LOG\n") << "the temporary file is removed";
     }
 }
 
 TEST(FileTable, CloseAllClosesEveryChannelAndRaisesTheWriteFailure) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ScratchDirectory dir;
     dir.write_file("TOLLOG.TIM", "a\r\n");
-    std::filesystem::create_symlink("/dev/full", dir.path() / "TOLLOG05.LOG");
     FileTable files;
+    testing::FileSizeLimit limit(1);
     files.open_for_reading("TOLLOG.TIM", kReadChannel);
     files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
     files.write_line(kWriteChannel, "a");
     EXPECT_EQ(failure_of([&] { files.close_all(); }), FailureCode::DiskFull);
     EXPECT_FALSE(files.is_open(kReadChannel));
     EXPECT_FALSE(files.is_open(kWriteChannel));
-
-    files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
-    files.write_line(kWriteChannel, "a");
-    files.close_all_quietly();
-    EXPECT_FALSE(files.is_open(kWriteChannel));
+    EXPECT_EQ(dir.listing(), "TOLLOG.TIM\n");
 }
 
-// A failure in the middle of an extraction leaves the lines written before
-// it in the monthly log once the files are closed.
-TEST(FileTable, ClosingAfterAFailureKeepsWhatWasWritten) {
+// A name that cannot take the new file (a directory) fails at the close,
+// and the temporary file goes.
+TEST(FileTable, AFailedRenameKeepsWhatStandsThere) {
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir.path() / "TOLLOG05.LOG");
+    FileTable files;
+    files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
+    files.write_line(kWriteChannel, "a");
+    EXPECT_EQ(failure_of([&] { files.close(kWriteChannel); }), FailureCode::PathFileAccessError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "TOLLOG05.LOG"));
+    EXPECT_EQ(dir.listing(), "TOLLOG05.LOG\n");
+}
+
+// A file abandoned by the failure trap, or by the end of the table, is not
+// put in place: what the failed work wrote is not a whole file.
+TEST(FileTable, AnAbandonedFileLeavesTheEarlierOne) {
     ScratchDirectory dir;
     dir.write_file("TOLLOG.TIM", "5/01/87\r\nx\r\n");
+    dir.write_file("TOLLOG5.LOG", "earlier\r\n");
     {
         FileTable files;
         files.open_for_reading("TOLLOG.TIM", kReadChannel);
         files.open_for_writing("TOLLOG5.LOG", kWriteChannel);
-        const auto code = failure_of([&] {
-            files.write_line(kWriteChannel, files.read_line(kReadChannel));
-            for (;;) files.read_line(kReadChannel);
-        });
-        EXPECT_EQ(code, FailureCode::InputPastEnd);
+        files.write_line(kWriteChannel, files.read_line(kReadChannel));
         files.close_all_quietly();
-        EXPECT_EQ(dir.read_file("TOLLOG5.LOG"), "5/01/87\r\n");
+        EXPECT_FALSE(files.is_open(kReadChannel));
+        EXPECT_FALSE(files.is_open(kWriteChannel));
+        EXPECT_EQ(dir.read_file("TOLLOG5.LOG"), "earlier\r\n");
     }
     {
-        FileTable files;  // and when nobody closes, the table's end does
+        FileTable files;
         files.open_for_writing("TOLLOG6.LOG", kWriteChannel);
         files.write_line(kWriteChannel, "6/01/87");
     }
-    EXPECT_EQ(dir.read_file("TOLLOG6.LOG"), "6/01/87\r\n");
+    EXPECT_EQ(dir.listing(), "TOLLOG.TIM\nTOLLOG5.LOG\n");
+}
+
+// A terminating signal that has come before the close ends the program
+// there: the earlier file stays, and the temporary file goes with the table.
+TEST(FileTable, ATerminatingSignalBeforeTheCloseKeepsTheEarlierFile) {
+    ScratchDirectory dir;
+    dir.write_file("TOLLOG5.LOG", "earlier\r\n");
+    {
+        FileTable files;
+        files.open_for_writing("TOLLOG5.LOG", kWriteChannel);
+        files.write_line(kWriteChannel, "5/01/87");
+        const terminal::SignalWatch watch;
+        ::raise(SIGTERM);
+        std::optional<int> status;
+        try {
+            files.close(kWriteChannel);
+        } catch (const terminal::ProgramExit& exit) {
+            status = exit.status();
+        }
+        EXPECT_EQ(status, 128 + SIGTERM);
+    }
+    EXPECT_EQ(dir.read_file("TOLLOG5.LOG"), "earlier\r\n");
+    EXPECT_EQ(dir.listing(), "TOLLOG5.LOG\n");
+}
+
+// A name of PC characters: in UTF-8 where the locale's character set is
+// UTF-8, the bytes as they are elsewhere; reading finds what writing made.
+TEST(FileTable, NamesAreInTheLocalesCharacterSet) {
+    const std::string typed = monthly_log_name("\x82");  // é on the PC
+    for (const auto& [encoding, on_disk] :
+         {std::pair{NameEncoding::Utf8, "TOLLOG\xc3\xa9.LOG"s}, std::pair{NameEncoding::Bytes, "TOLLOG\x82.LOG"s}}) {
+        SCOPED_TRACE(on_disk);
+        ScratchDirectory dir;
+        FileTable files(encoding);
+        files.open_for_writing(typed, kWriteChannel);
+        files.write_line(kWriteChannel, "D CAPAL 00:00:01:02");
+        files.close(kWriteChannel);
+        EXPECT_EQ(dir.listing(), on_disk + "\n");
+        files.open_for_reading(typed, kReadChannel);
+        EXPECT_EQ(files.read_line(kReadChannel), "D CAPAL 00:00:01:02");
+    }
 }
 
 TEST(FileTable, ClosingAChannelNotOpenDoesNothing) {

@@ -7,12 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include <signal.h>
+
 #include "support/call_log_text.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/case_name.hpp"
 #include "support/menu_session.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "support/scratch_directory.hpp"
+#include "terminal/program_exit.hpp"
+#include "terminal/signal_watch.hpp"
 
 namespace tollog::testing {
 namespace {
@@ -186,19 +191,73 @@ INSTANTIATE_TEST_SUITE_P(Cases, MonthlyLogExtractionFailure, ::testing::ValuesIn
 
 // A write error surfaces before the prompt could suggest that the monthly
 // log was made: on a small log at the close, on a large one while copying.
-TEST(MonthlyLogExtractionFailures, FullDiskShowsTheNotice) {
+// The earlier monthly log stays as it was, and no temporary file is left.
+TEST(MonthlyLogExtractionFailures, FullDiskShowsTheNoticeAndKeepsTheEarlierLog) {
     std::string large;
     for (int i = 0; i < 20000; ++i) large += crlf_lines({"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:01:02:03"});
-    for (const std::string& call_log : {crlf_lines({"3/02/87 a", "D A 00:00:01:00"}), large}) {
+    const std::string small = crlf_lines({"3/02/87 a", "D A 00:00:01:00"});
+    for (const auto& [call_log, limit] : {std::pair{small, std::size_t{10}}, std::pair{large, std::size_t{100'000}}}) {
         SCOPED_TRACE(call_log.size());
         ScratchDirectory directory;
         directory.write_file("TOLLOG.TIM", call_log);
-        fs::create_symlink("/dev/full", directory.path() / "TOLLOG03.LOG");
+        directory.write_file("TOLLOG03.LOG", "earlier\r\n");
 
         MenuSession s;
-        run_extraction(directory, s, call_log, "03");
+        {
+            const FileSizeLimit full(limit);
+            run_extraction(directory, s, call_log, "03");
+        }
         EXPECT_TRUE(shows_error_notice(s));
         EXPECT_FALSE(shows_success_prompt(s));
+        s.close_files();
+        EXPECT_EQ(directory.read_file("TOLLOG03.LOG"), "earlier\r\n");
+        EXPECT_EQ(directory.listing(), listing_of({"TOLLOG.TIM", "TOLLOG03.LOG"}));
+    }
+}
+
+// A terminating signal during the extraction ends the program before the
+// new monthly log is put in place: the earlier one stays as it was.
+TEST(MonthlyLogExtractionFailures, ATerminatingSignalKeepsTheEarlierLog) {
+    ScratchDirectory directory;
+    std::string call_log;
+    for (int i = 0; i < 20000; ++i) call_log += crlf_lines({"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:01:02:03"});
+    directory.write_file("TOLLOG.TIM", call_log);
+    directory.write_file("TOLLOG03.LOG", "earlier\r\n");
+    std::optional<int> status;
+    {
+        MenuSession s;
+        const terminal::SignalWatch watch;
+        ::raise(SIGTERM);
+        try {
+            run_extraction(directory, s, call_log, "03");
+        } catch (const terminal::ProgramExit& exit) {
+            status = exit.status();
+        }
+    }
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(directory.read_file("TOLLOG03.LOG"), "earlier\r\n");
+    EXPECT_EQ(directory.listing(), listing_of({"TOLLOG.TIM", "TOLLOG03.LOG"}));
+}
+
+// A monthly log name that is a link, to the call log or elsewhere, gets a
+// monthly log of its own; the file linked to is left byte for byte.
+TEST(MonthlyLogExtractionLinks, ALinkAtTheNameIsReplaced) {
+    const std::string call_log = crlf_lines({"3/02/87 a", "CONNECT", "D A 00:00:01:00"});
+    const std::string extract = crlf_lines({"3/02/87 a", "D A 00:00:01:00"});
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        ScratchDirectory directory;
+        directory.write_file("TOLLOG.TIM", call_log);
+        if (hard)
+            fs::create_hard_link("TOLLOG.TIM", directory.path() / "TOLLOG03.LOG");
+        else
+            fs::create_symlink("TOLLOG.TIM", directory.path() / "TOLLOG03.LOG");
+        MenuSession s;
+        run_extraction(directory, s, call_log, "03");
+        EXPECT_TRUE(shows_success_prompt(s));
+        EXPECT_EQ(directory.read_file("TOLLOG03.LOG"), extract);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory.path() / "TOLLOG03.LOG")));
+        EXPECT_EQ(directory.listing(), listing_of({"TOLLOG.TIM", "TOLLOG03.LOG"}));
     }
 }
 

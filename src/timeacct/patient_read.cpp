@@ -1,0 +1,52 @@
+#include "timeacct/patient_read.hpp"
+
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "terminal/termination_check.hpp"
+#include "timeacct/system_failure.hpp"
+
+namespace tollog::timeacct {
+namespace {
+
+bool is_regular_file(int fd) noexcept {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+std::size_t read_patiently(int fd, char* into, std::size_t size, const std::function<void()>& before_wait,
+                           std::string_view name) {
+    const iovec into_buffer{into, size};
+    // From a regular file, a read that does not wait is one that the cache
+    // can serve: RWF_NOWAIT says EAGAIN where the disk would be waited for.
+    bool try_without_waiting = true;
+    for (;;) {
+        const ssize_t got =
+            try_without_waiting ? ::preadv2(fd, &into_buffer, 1, -1, RWF_NOWAIT) : ::read(fd, into, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        const int error = errno;
+        if (error == EINTR) {
+            terminal::end_if_terminated();
+        } else if (try_without_waiting && (error == EOPNOTSUPP || error == EINVAL)) {
+            // A file or kernel without the flag: a plain read tells, as a
+            // non-blocking descriptor's EAGAIN.
+            try_without_waiting = false;
+        } else if (error == EAGAIN || error == EWOULDBLOCK) {
+            if (before_wait) before_wait();
+            terminal::end_if_terminated();
+            if (is_regular_file(fd))
+                try_without_waiting = false;  // the read from the disk, waited for
+            else
+                terminal::wait_until_readable(fd);
+        } else {
+            throw_system_failure(error, "cannot read", name);
+        }
+    }
+}
+
+}  // namespace tollog::timeacct

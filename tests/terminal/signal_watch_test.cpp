@@ -1,0 +1,339 @@
+#include "terminal/signal_watch.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "terminal/program_exit.hpp"
+#include "terminal/termination_check.hpp"
+
+namespace tollog::terminal {
+namespace {
+
+// What the default action of a signal does, as the kernel shows it to a
+// child that has no handler.
+enum class DefaultAction { Ends, Stops, NothingVisible };
+
+DefaultAction default_action(int signal) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A group of its own with a parent outside it: not orphaned, so
+        // a stop signal stops it.
+        ::setpgid(0, 0);
+        rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::kill(::getpid(), signal);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return DefaultAction::Stops;
+    }
+    return WIFSIGNALED(status) ? DefaultAction::Ends : DefaultAction::NothingVisible;
+}
+
+// Runs `body` in a child process and returns its wait status.
+int in_child(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+// A regular file that stands for the terminal's output: what the program
+// wrote to give the terminal back (R) and to take it again (U).
+class OutputFile {
+public:
+    OutputFile() {
+        char pattern[] = "/tmp/tollog-signal-XXXXXX";
+        fd_ = ::mkstemp(pattern);
+        ::unlink(pattern);
+    }
+    ~OutputFile() { ::close(fd_); }
+    int fd() const noexcept { return fd_; }
+    std::string bytes() const {
+        std::string out;
+        char buffer[4096];
+        ssize_t n;
+        for (off_t at = 0; (n = ::pread(fd_, buffer, sizeof buffer, at)) > 0; at += n)
+            out.append(buffer, static_cast<std::size_t>(n));
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+TerminalHandover handover_to(int output_fd, int tty_fd = -1) {
+    TerminalHandover handover;
+    handover.output_fd = output_fd;
+    handover.restore = "R";
+    handover.resume = "U";
+    handover.tty_fd = tty_fd;
+    return handover;
+}
+
+// Every signal whose default action ends the process has a rule that gives
+// the terminal back first; of those that stop it, the terminal stop is the
+// program's to handle (the background stops leave the terminal to its
+// foreground job); a signal whose default does nothing visible is left
+// alone, but for the resize and the continue.
+TEST(SignalTable, EverySignalThatWouldEndTheProgramHasARule) {
+    for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+        if (signal == SIGKILL || signal == SIGSTOP) continue;
+        if (signal > SIGSYS && signal < SIGRTMIN) continue;  // the C library's own
+        SCOPED_TRACE(std::string(strsignal(signal)) + " (" + std::to_string(signal) + ")");
+        const std::optional<SignalRole> role = signal_role(signal);
+        switch (default_action(signal)) {
+            case DefaultAction::Ends:
+                ASSERT_TRUE(role.has_value());
+                if (*role == SignalRole::Ignored)
+                    EXPECT_TRUE(signal == SIGPIPE || signal == SIGXFSZ)
+                        << "only a failed write takes their place";
+                else
+                    EXPECT_TRUE(*role == SignalRole::Ends || *role == SignalRole::Crashes);
+                break;
+            case DefaultAction::Stops:
+                EXPECT_EQ(role, signal == SIGTSTP ? std::optional(SignalRole::Stops) : std::nullopt);
+                break;
+            case DefaultAction::NothingVisible:
+                if (signal == SIGWINCH)
+                    EXPECT_EQ(role, SignalRole::Resizes);
+                else if (signal == SIGCONT)
+                    EXPECT_EQ(role, SignalRole::Continues);
+                else
+                    EXPECT_EQ(role, std::nullopt);
+                break;
+        }
+    }
+}
+
+// A signal that ends the program is only noted: the main path then ends
+// it with 128 + n, and nothing has been given back before.
+TEST(SignalTable, ASignalThatEndsIsNotedForTheMainPath) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                       SIGXCPU, SIGPOLL, SIGRTMIN, SIGRTMAX}) {
+        SCOPED_TRACE(signal);
+        OutputFile output;
+        SignalWatch watch;
+        watch.set_handover(handover_to(output.fd()));
+        EXPECT_NO_THROW(end_if_terminated());
+        ::raise(signal);
+        EXPECT_EQ(SignalWatch::termination(), signal);
+        std::optional<int> status;
+        try {
+            end_if_terminated();
+        } catch (const ProgramExit& exit) {
+            status = exit.status();
+        }
+        EXPECT_EQ(status, 128 + signal);
+        EXPECT_EQ(output.bytes(), "");
+        SignalWatch::give_back();
+        SignalWatch::give_back();
+        EXPECT_EQ(output.bytes(), "R") << "given back once";
+    }
+}
+
+// A crash, or a second signal that ends the program before it has
+// unwound, gives the terminal back in the handler and dies by the signal.
+TEST(SignalTable, ACrashOrASecondEndingSignalGivesBackAndDies) {
+    const struct {
+        const char* what;
+        int first;  // 0: none
+        int second;
+    } cases[] = {
+        {"segmentation fault", 0, SIGSEGV},
+        {"abort", 0, SIGABRT},
+        {"trap", 0, SIGTRAP},
+        {"bad system call", 0, SIGSYS},
+        {"SIGTERM twice", SIGTERM, SIGTERM},
+        {"SIGUSR1, then SIGUSR2", SIGUSR1, SIGUSR2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputFile output;
+        const int status = in_child([&] {
+            rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            SignalWatch watch;
+            watch.set_handover(handover_to(output.fd()));
+            if (c.first) ::raise(c.first);
+            ::raise(c.second);
+            return 0;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), c.second);
+        EXPECT_EQ(output.bytes(), "R");
+    }
+}
+
+// Ignored: beyond the size limit a write fails with EFBIG (and the
+// monthly log takes its failure path), a closed output fails with EPIPE.
+TEST(SignalTable, TheSizeLimitAndAClosedOutputAreFailedWrites) {
+    const int status = in_child([] {
+        SignalWatch watch;
+        char pattern[] = "/tmp/tollog-limit-XXXXXX";
+        const int file = ::mkstemp(pattern);
+        ::unlink(pattern);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool too_big =
+            ::write(file, "0123456789", 10) == 4 && ::write(file, "x", 1) < 0 && errno == EFBIG;
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0) return 3;
+        ::close(pipe_fds[0]);
+        const bool closed = ::write(pipe_fds[1], "x", 1) < 0 && errno == EPIPE;
+        return too_big && closed ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Under nohup, a hangup stays ignored.
+TEST(SignalTable, ASignalIgnoredFromTheStartStaysIgnored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ::sigaction(SIGHUP, &ignore, &before);
+    {
+        SignalWatch watch;
+        ::raise(SIGHUP);
+        EXPECT_EQ(SignalWatch::termination(), 0);
+    }
+    struct sigaction after {};
+    ::sigaction(SIGHUP, &before, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN) << "given back as it was";
+}
+
+bool raw(int tty) {
+    termios modes{};
+    return ::tcgetattr(tty, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// Builds the handover for a pseudo-terminal in cooked mode: raw is the
+// program's own.
+TerminalHandover handover_with_modes(int output_fd, int tty) {
+    TerminalHandover handover = handover_to(output_fd, tty);
+    ::tcgetattr(tty, &handover.saved);
+    handover.saved.c_lflag |= ICANON | ECHO;
+    handover.raw = handover.saved;
+    handover.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    ::tcsetattr(tty, TCSANOW, &handover.raw);
+    return handover;
+}
+
+// Starts a child in a process group of its own (not orphaned: a stop
+// stops it) that runs body(tty, watch): the watch on, handed a
+// pseudo-terminal in raw mode whose modes to give back are cooked.
+// Returns the child's process id.
+pid_t child_on_a_terminal(int output_fd, const std::function<int(int, SignalWatch&)>& body) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::setpgid(0, 0);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) ::_exit(3);
+    const int tty = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    SignalWatch watch;
+    watch.set_handover(handover_with_modes(output_fd, tty));
+    ::_exit(body(tty, watch));
+}
+
+// A stop is noted by the handler and carried out on the main path: the
+// terminal given back, the process stopped, and after the continue the
+// terminal taken again and a full repaint asked for.
+TEST(SignalTable, AStopIsCarriedOutOnTheMainPath) {
+    OutputFile output;
+    const pid_t child = child_on_a_terminal(output.fd(), [&](int tty, SignalWatch&) {
+        ::raise(SIGTSTP);
+        if (output.bytes() != "" || !raw(tty) || !SignalWatch::pending()) return 2;
+        end_if_terminated();  // stops here until continued
+        return output.bytes() == "RU" && raw(tty) && SignalWatch::take_repaint() ? 0 : 1;
+    });
+    int status = 0;
+    ::waitpid(child, &status, WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_EQ(output.bytes(), "R") << "given back before the stop";
+    ::kill(child, SIGCONT);
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// However stops, continues and resizes come, whenever the main path runs
+// after its look at the signals the terminal is in the program's modes.
+TEST(SignalTable, AStormOfStopsAndContinuesLeavesTheTerminalOurs) {
+    OutputFile output;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = child_on_a_terminal(output.fd(), [&](int tty, SignalWatch&) {
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+        int cooked_while_running = 0;
+        try {
+            for (;;) {
+                end_if_terminated();
+                if (!raw(tty)) ++cooked_while_running;
+            }
+        } catch (const ProgramExit&) {
+        }
+        return cooked_while_running == 0 ? 0 : 1;
+    });
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) {
+        for (int signal : {SIGTSTP, SIGWINCH, SIGCONT, SIGTSTP, SIGCONT, SIGWINCH}) ::kill(child, signal);
+        ::kill(child, SIGCONT);
+    }
+    // On a loaded machine every stop of the storm may have come with its
+    // continue before the child looked: one more stop, seen carried out.
+    int status = 0;
+    ::kill(child, SIGTSTP);
+    for (int i = 0; i < 5000; ++i) {
+        if (::waitpid(child, &status, WNOHANG | WUNTRACED) == child && WIFSTOPPED(status)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // A stop noted last may still be carried out: continued until it ends.
+    ::kill(child, SIGTERM);
+    for (int i = 0; i < 5000; ++i) {
+        ::kill(child, SIGCONT);
+        if (::waitpid(child, &status, WNOHANG) == child && (WIFEXITED(status) || WIFSIGNALED(status))) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the terminal was cooked while the program ran";
+    // Each stop gave the terminal back once and took it again (a continue
+    // from elsewhere takes it again too), but for the last one, after which
+    // the program ended.
+    const std::string bytes = output.bytes();
+    EXPECT_NE(bytes.find('R'), std::string::npos);
+    EXPECT_EQ(bytes.find("RR"), std::string::npos) << bytes;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    std::printf("%zu stops carried out\n",
+                static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), 'R')));
+}
+
+}  // namespace
+}  // namespace tollog::terminal
