@@ -124,9 +124,9 @@ class Test:
                 sh(self.binary),
                 f"echo $? > {sh(d)}/status.{run}.new",
                 f"stty -g > {sh(d)}/stty.after.{run}",
-                # Lines scrolled in after the program take the colours it
+                # Blanks written after the program take the colours it
                 # left: the terminal's own unless it left some set.
-                "printf '\\n\\n\\n'",
+                "printf '\\n\\n\\n          \\r'",
                 f"mv {sh(d)}/status.{run}.new {sh(d)}/status.{run}",
             ]
         lines.append(f"while [ ! -f {sh(d)}/quit ]; do sleep 0.1; done")
@@ -249,6 +249,13 @@ class Test:
             cell = Cell(shot, self.grid, row, column, ink, self.colour(shot, *background))
             problem = glyph_problem(cell, kind)
             self.check(f"{screen} frame: {kind} at row {row} column {column}", problem is None, problem)
+
+    def marked(self, shot, row, column):
+        """The share of a cell's pixels that are not the terminal's own
+        background."""
+        x0, y0, x1, y1 = self.grid.box(row, column)
+        pixels = [shot.rgb(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+        return sum(distance(rgb, self.background) > 40 for rgb in pixels) / len(pixels)
 
     def dominant(self, shot, row, column):
         x0, y0, x1, y1 = self.grid.box(row, column)
@@ -533,9 +540,15 @@ def main_run(t):
 
     t.keyboard.keys("F4")
     t.expect_end(1, "F4")
-    shot, last = t.poll(lambda s: distance(t.colour(s, 25, 40), t.background) <= 12, timeout=5)
+    shot, last = t.poll(lambda s: distance(t.colour(s, 25, 5), t.background) <= 12, timeout=5)
     t.check("after the program: the terminal's own background", shot is not None,
-            f"row 25 is {rgb_text(t.colour(last, 25, 40))}, the terminal's background {rgb_text(t.background)}")
+            f"blanks on row 25 are {rgb_text(t.colour(last, 25, 5))}, the terminal's background "
+            f"{rgb_text(t.background)}")
+    # The shell's cursor, at the start of the last row: shown again (in
+    # its on phase, where it blinks).
+    shot, last = t.poll(lambda s: t.marked(s, 25, 1) >= 0.1, timeout=4)
+    t.check("after the program: the cursor shows", shot is not None,
+            f"row 25 column 1 differs from the background in {t.marked(last, 25, 1):.0%} of its pixels")
 
 
 def break_run(t):
