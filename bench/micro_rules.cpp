@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "bench_files.hpp"
+#include "timeacct/carry_without_branches.hpp"
+#include "timeacct/field_scan.hpp"
 #include "timeacct/record_rules.hpp"
 
 namespace {
@@ -86,19 +88,38 @@ void BM_ElapsedTime(benchmark::State& state) {
 }
 BENCHMARK(BM_ElapsedTime);
 
+// The same fields found and read eight bytes at a time.
+void BM_ElapsedTimeScanned(benchmark::State& state) {
+    const Lines& in = lines();
+    for (auto _ : state) {
+        float sum = 0;
+        for (std::string_view line : in.disconnect)
+            sum += ta::field_scan::elapsed_time_of_field(ta::field_scan::elapsed_time_field(line)).seconds;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.disconnect.size()));
+}
+BENCHMARK(BM_ElapsedTimeScanned);
+
 // The elapsed times of the generated records, so that the carries come as
-// irregularly as in a real log.
-void BM_AddToTotals(benchmark::State& state) {
+// irregularly as in a real log, added by the rule or by its quick form.
+template <void (*add)(ta::TimeTotals&, const ta::ElapsedTime&) noexcept>
+void add_every_record(benchmark::State& state) {
     std::vector<ta::ElapsedTime> records;
     for (std::string_view line : lines().disconnect) records.push_back(ta::elapsed_time(line));
     for (auto _ : state) {
         ta::TimeTotals totals;
-        for (const ta::ElapsedTime& record : records) ta::add_to_totals(totals, record);
+        for (const ta::ElapsedTime& record : records) add(totals, record);
         benchmark::DoNotOptimize(totals);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
 }
+void BM_AddToTotals(benchmark::State& state) { add_every_record<ta::add_to_totals>(state); }
 BENCHMARK(BM_AddToTotals);
+void BM_AddToTotalsWithoutBranches(benchmark::State& state) {
+    add_every_record<ta::add_to_totals_without_branches>(state);
+}
+BENCHMARK(BM_AddToTotalsWithoutBranches);
 
 void BM_TextValue(benchmark::State& state) {
     const std::string_view texts[] = {"05", " 5", "59", "00", "1:", ":5", ""};

@@ -5,10 +5,11 @@
 #
 #   bench/run.sh [--quick] [--pairs N] [--idle SECONDS] [--micro]
 #
-#   --quick    logs of 4, 16 and 64 MiB instead of 64 MiB, 256 MiB and 1 GiB
-#              (checks the script itself; the figures mean little, and the
-#              FAIL rows it shows are expected)
-#   --pairs N  interleaved pairs per ratio (default 5, at least 5 for a verdict)
+#   --quick    logs of 4, 16 and 64 MiB instead of 64 MiB, 256 MiB and 1 GiB,
+#              and long lines of a sixteenth of their size (checks the script
+#              itself; the figures mean little, and the FAIL rows it shows are
+#              expected)
+#   --pairs N  interleaved pairs per ratio (default 9, at least 5 for a verdict)
 #   --idle S   seconds of each idle measurement (default 10)
 #   --micro    also run the micro benchmarks afterwards
 #
@@ -21,7 +22,7 @@ bench=$root/bench
 build=$root/build-bench
 
 quick=0
-pairs=5
+pairs=9
 idle=10
 micro=0
 while [ $# -gt 0 ]; do
@@ -35,12 +36,19 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+mib=$((1024 * 1024))
 if [ $quick = 1 ]; then
   small=4M; mid=16M; big=64M; monthly=16M; monthly_small=4M
   small_name="4 MiB"; mid_name="16 MiB"; big_name="64 MiB"; monthly_name="16 MiB"; monthly_small_name="4 MiB"
+  # The long lines: unused before records, alone, LF-only line ends, before
+  # an elapsed-time field.
+  unused_line=$((64 * mib)); huge_line=$((256 * mib)); lf_only=16M; field_after=$((16 * mib))
+  unused_name="64 MiB"; huge_name="256 MiB"; lf_name="16 MiB"; field_name="16 MiB"
 else
   small=64M; mid=256M; big=1G; monthly=256M; monthly_small=64M
   small_name="64 MiB"; mid_name="256 MiB"; big_name="1 GiB"; monthly_name="256 MiB"; monthly_small_name="64 MiB"
+  unused_line=$((1024 * mib)); huge_line=$((4096 * mib)); lf_only=256M; field_after=$((256 * mib))
+  unused_name="1 GiB"; huge_name="4 GiB"; lf_name="256 MiB"; field_name="256 MiB"
 fi
 
 note() { printf '%s\n' "$*" >&2; }
@@ -95,7 +103,21 @@ ln -s ../mid/TOLLOG.TIM "$tmp/mid_awk/TOLLOG.TIM"
 ln -s ../small/TOLLOG.TIM "$tmp/check/TOLLOG.TIM"
 ln -s ../small/TOLLOG.TIM "$tmp/check_awk/TOLLOG.TIM"
 
-logs=("$tmp"/{small,mid,big}/TOLLOG.TIM "$tmp"/{monthly,monthly_small}/TOLLOG03.LOG)
+# Long lines, from plain tools: a line of `count` Z (never a date line, never
+# a disconnect line), then what follows.
+z_line() { head -c "$1" /dev/zero | tr '\0' Z; }
+records() { # count: records of month 3
+  local i
+  for ((i = 1; i <= $1; i++)); do printf '3/%02d/87 10:00 Dial CAPAL\r\nCONNECT 2400\r\nD CAPAL 00:00:01:02 Disconnect\r\n' $((i % 28 + 1)); done
+}
+note "making the long lines ($huge_name the longest; $(df -h --output=avail "$tmp" | tail -1 | tr -d ' ') free there)"
+mkdir -p "$tmp"/{unused,huge,lf_only,field_after}
+{ z_line "$unused_line"; printf '\r\n'; records 100; } > "$tmp/unused/TOLLOG.TIM"
+{ z_line "$huge_line"; printf '\r\n'; records 1; } > "$tmp/huge/TOLLOG.TIM"
+"$gen" --seed 7 "$lf_only" "$tmp/lf_only/full" && tr -d '\r' < "$tmp/lf_only/full" > "$tmp/lf_only/TOLLOG.TIM" && rm "$tmp/lf_only/full"
+{ printf '3/01/87 10:00 Dial CAPAL\r\nD CAPAL '; z_line "$field_after"; printf ' 00:01:02:03 Disconnect\r\n'; } > "$tmp/field_after/TOLLOG03.LOG"
+
+logs=("$tmp"/{small,mid,big,unused}/TOLLOG.TIM "$tmp"/{monthly,monthly_small}/TOLLOG03.LOG)
 for f in "${logs[@]}"; do cat "$f" > /dev/null; done
 if command -v fincore > /dev/null; then
   for f in "${logs[@]}"; do
@@ -274,29 +296,40 @@ tmux_ kill-session -t check 2> /dev/null
 
 note "goal 1: each item against wc -l ($pairs interleaved pairs each)"
 big_log=$tmp/big/TOLLOG.TIM
+mid_log=$tmp/mid/TOLLOG.TIM
 pairs_of run_wc "$big_log" -- run_tollog "$tmp/big" "$keys1"
 ratio1=$RATIO; fail1=$FAILED
 wc_speed=$(calc %.1f "$(bytes "$big_log") / $(median "${FIRST_T[@]}") / 1000")
+pairs_of run_wc "$mid_log" -- run_tollog "$tmp/mid" "$keys1"
+ratio1m=$RATIO; fail1=$((fail1 + FAILED))
 pairs_of run_wc "$big_log" -- run_tollog "$tmp/big" "$keys2"
 ratio2=$RATIO; fail2=$FAILED
+pairs_of run_wc "$mid_log" -- run_tollog "$tmp/mid" "$keys2"
+ratio2m=$RATIO; fail2=$((fail2 + FAILED))
 monthly_log=$tmp/monthly/TOLLOG03.LOG
 pairs_of run_wc "$monthly_log" -- run_tollog "$tmp/monthly" "$keys3"
 ratio3=$RATIO; fail3=$FAILED
 [ -s "$tmp/big/TOLLOG03.LOG" ] || check2=0
+pairs_of run_wc "$tmp/unused/TOLLOG.TIM" -- run_tollog "$tmp/unused" "$keys2"
+ratio_unused=$RATIO; fail_unused=$FAILED
+unused_written=$(grep -c '^D CAPAL' "$tmp/unused/TOLLOG03.LOG" 2> /dev/null)
 
 problem() { # exit failures, then wrong output
   if [ "$1" != 0 ]; then echo "$1 runs failed"; elif [ "$2" != 1 ]; then echo "wrong output"; fi
 }
 p1=$(problem "$fail1" "$check1"); p2=$(problem "$fail2" "$check2"); p3=$(problem "$fail3" "$check3")
+p_unused=$(problem "$fail_unused" "$([ "$unused_written" = 100 ] && echo 1 || echo 0)")
 few=""; [ "$pairs" -ge 5 ] || few=" (too few pairs)"
-row "item 1 report / wc -l, $big_name call log" "<= 2.0x" "${ratio1}x" "$(verdict "$(pass_if at_most "$ratio1" 2.0)" "$p1")$few"
-row "item 2 extraction / wc -l, $big_name call log" "<= 2.0x" "${ratio2}x" "$(verdict "$(pass_if at_most "$ratio2" 2.0)" "$p2")$few"
-row "item 3 listing / wc -l, $monthly_name monthly log" "<= 3.0x" "${ratio3}x" "$(verdict "$(pass_if at_most "$ratio3" 3.0)" "$p3")$few"
+row "item 1 report / wc -l, $mid_name call log" "<= 1.3x" "${ratio1m}x" "$(verdict "$(pass_if at_most "$ratio1m" 1.3)" "$p1")$few"
+row "item 1 report / wc -l, $big_name call log" "<= 1.3x" "${ratio1}x" "$(verdict "$(pass_if at_most "$ratio1" 1.3)" "$p1")$few"
+row "item 2 extraction / wc -l, $mid_name call log" "<= 1.3x" "${ratio2m}x" "$(verdict "$(pass_if at_most "$ratio2m" 1.3)" "$p2")$few"
+row "item 2 extraction / wc -l, $big_name call log" "<= 1.3x" "${ratio2}x" "$(verdict "$(pass_if at_most "$ratio2" 1.3)" "$p2")$few"
+row "item 3 listing / wc -l, $monthly_name monthly log" "<= 2.0x" "${ratio3}x" "$(verdict "$(pass_if at_most "$ratio3" 2.0)" "$p3")$few"
+row "item 2 / wc -l, $unused_name unused line + 100 records" "<= 2.0x" "${ratio_unused}x" "$(verdict "$(pass_if at_most "$ratio_unused" 2.0)" "$p_unused")$few"
 
 # ---------------------------------------------------------------- goal 2
 
 note "goal 2: each item against its awk script"
-mid_log=$tmp/mid/TOLLOG.TIM
 pairs_of run_tollog "$tmp/mid" "$keys1" -- run_awk "$tmp/mid_awk" total TOLLOG.TIM
 awk1=$RATIO
 pairs_of run_tollog "$tmp/mid" "$keys2" -- run_awk "$tmp/mid_awk" extract TOLLOG.TIM
@@ -326,6 +359,17 @@ memory_row() { # label keys small-dir big-dir small-name big-name problem
 memory_row "item 1" "$keys1" "$tmp/small" "$tmp/big" "$small_name" "$big_name" "$p1"
 memory_row "item 2" "$keys2" "$tmp/small" "$tmp/big" "$small_name" "$big_name" "$p2"
 memory_row "item 3" "$keys3" "$tmp/monthly_small" "$tmp/monthly" "$monthly_small_name" "$monthly_name" "$p3"
+# Long lines: the peak stays where it is for an ordinary log.
+long_row() { # label dir keys
+  local kib
+  kib=$(peak_kib "$2" "$3")
+  row "peak RSS $1" "<= 16 MiB" "$(calc %.1f "$kib / 1024") MiB" "$(verdict "$(pass_if test "$kib" -le 16384)" "")"
+}
+long_row "item 2, $unused_name unused line + 100 records" "$tmp/unused" "$keys2"
+long_row "item 1, a $huge_name line" "$tmp/huge" "$keys1"
+long_row "item 2, $lf_name call log with LF-only line ends" "$tmp/lf_only" "$keys2"
+long_row "item 3, $field_name before an elapsed-time field" "$tmp/field_after" "$keys3"
+rm -f "$tmp/huge/TOLLOG.TIM"  # the disk it holds is wanted back at once
 
 # ---------------------------------------------------------------- goal 4
 

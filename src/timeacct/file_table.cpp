@@ -10,6 +10,7 @@
 
 #include "base/failure.hpp"
 #include "terminal/cp437.hpp"
+#include "terminal/termination_check.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
@@ -19,7 +20,8 @@ namespace {
 bool valid_channel(int channel) noexcept { return channel == kReadChannel || channel == kWriteChannel; }
 
 std::size_t slot_of(int channel) {
-    if (!valid_channel(channel)) throw Failure(FailureCode::BadFileName, "bad channel " + std::to_string(channel));
+    if (!valid_channel(channel))
+        throw Failure(FailureCode::BadFileName, "bad channel " + std::to_string(channel));
     return static_cast<std::size_t>(channel - 1);
 }
 
@@ -44,6 +46,8 @@ std::string checked_name(std::string_view name, NameEncoding encoding) {
 }  // namespace
 
 FileTable::FileTable(NameEncoding names) : names_(names) {}
+
+FileTable::FileTable(ReadOptions options, NameEncoding names) : options_(options), names_(names) {}
 
 FileTable::~FileTable() { close_all_quietly(); }
 
@@ -84,8 +88,13 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
         if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
             throw_system_failure(errno, "cannot open", path);
     }
-    readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path));
+    readers_[slot] =
+        std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size, options_.width);
     readers_[slot]->before_wait(before_wait_);
+    readers_[slot]->before_refill([this, slot] {
+        terminal::end_if_terminated();
+        if (refill_hooks_[slot]) refill_hooks_[slot]();
+    });
 }
 
 void FileTable::open_for_writing(std::string_view name, int channel) {
@@ -96,9 +105,11 @@ void FileTable::open_for_writing(std::string_view name, int channel) {
 void FileTable::close(int channel) {
     const std::size_t slot = slot_of(channel);
     readers_[slot].reset();
+    refill_hooks_[slot] = nullptr;
     // Taken out of the table first: the channel is closed even when the
     // last write fails, and the temporary file goes with it.
-    if (const std::unique_ptr<Writing> writing = std::move(writers_[slot]); writing && !writing->lines.failed()) {
+    if (const std::unique_ptr<Writing> writing = std::move(writers_[slot]);
+        writing && !writing->lines.failed()) {
         writing->lines.flush();
         writing->file.put_in_place();
     }
@@ -117,8 +128,11 @@ void FileTable::close_all() {
 }
 
 void FileTable::close_all_quietly() noexcept {
-    for (auto& reader : readers_) reader.reset();
-    for (auto& writing : writers_) writing.reset();
+    for (const std::size_t slot : {std::size_t{0}, std::size_t{1}}) {
+        readers_[slot].reset();
+        refill_hooks_[slot] = nullptr;
+        writers_[slot].reset();
+    }
 }
 
 bool FileTable::is_open(int channel) const noexcept {

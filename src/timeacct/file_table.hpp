@@ -3,7 +3,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,7 +31,14 @@ enum class NameEncoding { Bytes, Utf8 };
 // or a NUL fails (BadFileName) before anything is opened or created.
 class FileTable {
 public:
+    // How files are read; tests choose a small buffer and each scan width.
+    struct ReadOptions {
+        std::size_t buffer_size = kReadBufferSize;
+        ScanWidth width = widest_scan_width();
+    };
+
     explicit FileTable(NameEncoding names = NameEncoding::Bytes);
+    explicit FileTable(ReadOptions options, NameEncoding names = NameEncoding::Bytes);
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
     ~FileTable();
@@ -48,39 +54,34 @@ public:
     void open_for_writing(std::string_view name, int channel);
     // True when no byte is left or the next byte is 26 (Ctrl-Z).
     bool end_of_file(int channel) { return reader(channel).at_end(); }
-    // The next line without its line end; valid until the next read on the
-    // channel. At end of file the read fails.
-    std::string_view read_line(int channel) { return reader(channel).read_line(); }
-    // The next line that begins with `prefix`; the lines before it are read
-    // and dropped. Nothing when the file ends first (end_of_file is then
-    // true). The same as read_line in a loop until a line begins with the
-    // prefix, but the lines skipped cost almost nothing.
-    std::optional<std::string_view> next_line_starting_with(int channel, std::string_view prefix) {
-        return reader(channel).next_line_starting_with(prefix);
-    }
-    // Calls visit(line) for each line from here on that begins with
-    // `prefix`, to the end of the file: the lines next_line_starting_with
-    // in a loop would return, found faster. A line is valid only during its
-    // call, and visit must not use this channel.
-    template <class Visit>
-    void for_each_line_starting_with(int channel, std::string_view prefix, Visit&& visit) {
-        reader(channel).for_each_line_starting_with(prefix, std::forward<Visit>(visit));
+    // The lines of a channel open for reading (line_reader.hpp).
+    LineReader& reader(int channel) {
+        const auto slot = static_cast<std::size_t>(channel - 1);
+        if (slot < kChannels && readers_[slot]) [[likely]]
+            return *readers_[slot];
+        throw_not_readable(channel);
     }
     // The reader of the channel calls the hook before each read from its
-    // file and before a read past its end fails (LineReader::before_refill);
-    // an empty hook removes it. Nothing happens when the channel is not open
-    // for reading.
+    // file and before a read past its end fails, after the check that ends
+    // the program on a terminating signal (so that a long scan that shows
+    // nothing stops within one buffer of it); an empty hook removes it.
+    void before_refill(int channel, std::function<void()> hook) {
+        const auto slot = static_cast<std::size_t>(channel - 1);
+        if (slot < kChannels) refill_hooks_[slot] = std::move(hook);
+    }
     // Called before any read from a file being read that has to wait (a
     // FIFO whose writer sends nothing, slow media): the program shows what
     // its screen holds back there. For the files opened from now on.
     void before_wait(std::function<void()> hook) { before_wait_ = std::move(hook); }
-    void before_refill(int channel, std::function<void()> hook) {
-        const auto slot = static_cast<std::size_t>(channel - 1);
-        if (slot < kChannels && readers_[slot]) readers_[slot]->before_refill(std::move(hook));
-    }
 
     // The text followed by CR LF.
     void write_line(int channel, std::string_view text) { writer(channel).write_line(text); }
+    LineWriter& writer(int channel) {
+        const auto slot = static_cast<std::size_t>(channel - 1);
+        if (slot < kChannels && writers_[slot]) [[likely]]
+            return writers_[slot]->lines;
+        throw_not_writable(channel);
+    }
     // Nothing happens when the channel is not open. A file being written is
     // written out completely and put in place; a write error surfaces here
     // at the latest, and then the earlier file stays. The channel is closed
@@ -100,12 +101,6 @@ public:
 private:
     static constexpr std::size_t kChannels = 2;
 
-    LineReader& reader(int channel) {
-        const auto slot = static_cast<std::size_t>(channel - 1);
-        if (slot < kChannels && readers_[slot]) [[likely]]
-            return *readers_[slot];
-        throw_not_readable(channel);
-    }
     // A file being made, and its lines on the way in.
     struct Writing {
         explicit Writing(std::string name) : file(name), lines(file.fd(), std::move(name)) {}
@@ -113,17 +108,13 @@ private:
         LineWriter lines;
     };
 
-    LineWriter& writer(int channel) {
-        const auto slot = static_cast<std::size_t>(channel - 1);
-        if (slot < kChannels && writers_[slot]) [[likely]]
-            return writers_[slot]->lines;
-        throw_not_writable(channel);
-    }
     std::size_t free_slot(int channel) const;
     [[noreturn]] void throw_not_readable(int channel) const;
     [[noreturn]] void throw_not_writable(int channel) const;
 
+    ReadOptions options_;
     std::array<std::unique_ptr<LineReader>, kChannels> readers_;
+    std::array<std::function<void()>, kChannels> refill_hooks_;
     std::array<std::unique_ptr<Writing>, kChannels> writers_;
     std::function<void()> before_wait_;
     NameEncoding names_;

@@ -5,163 +5,338 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <utility>
 
 #include "base/failure.hpp"
-#include "timeacct/byte_scan.hpp"
 #include "timeacct/patient_read.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
 
-LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size)
+namespace {
+
+constexpr std::size_t kNone = SIZE_MAX;
+// Blocks a line may span and still be taken whole by plain_line_end.
+constexpr std::size_t kPlainLineBlocks = 4;
+
+}  // namespace
+
+// Every block lies whole inside the storage, with one block in front that
+// keeps the data aligned and holds the byte before it, and one behind, so
+// that a block may be loaded where the data ends part-way.
+LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size, ScanWidth width)
     : fd_(std::move(fd)),
       name_(std::move(name)),
-      initial_capacity_(std::max<std::size_t>(buffer_size, 1)),
-      buffer_(make_buffer(initial_capacity_)) {}
-
-// Every block lies whole inside the allocation, and one more block follows
-// the last that can hold data, so that a block and the one after it may be
-// loaded where the data ends part-way; the bytes past the data are zero or
-// old data and are never taken for a line.
-LineReader::Buffer LineReader::make_buffer(std::size_t capacity) {
-    const std::size_t blocks = (capacity + kScanBlock - 1) / kScanBlock + 1;
+      scanner_(block_scanner(width)),
+      capacity_(std::max<std::size_t>(buffer_size, 1)) {
+    const std::size_t blocks = (capacity_ + kScanBlock - 1) / kScanBlock + 2;
     try {
-        // A whole block in front keeps the data aligned as the storage is.
-        Buffer buffer{std::unique_ptr<char[]>(new char[(blocks + 1) * kScanBlock]()), nullptr,
-                      std::unique_ptr<std::uint64_t[]>(new std::uint64_t[blocks]()), capacity, blocks};
-        buffer.data = buffer.storage.get() + kScanBlock;
-        return buffer;
+        storage_.reset(new char[blocks * kScanBlock]());
     } catch (const std::bad_alloc&) {
-        throw Failure(FailureCode::OutOfMemory, "no memory for a line");
+        throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
     }
+    data_ = storage_.get() + kScanBlock;
 }
 
-void LineReader::prepare_masks(std::size_t block) {
-    constexpr std::size_t kAhead = 32;
-    // Only from where the reading stands: after a skip over many lines,
-    // the blocks passed over need no masks.
-    if (block < masks_begin_ || block > masks_ready_) masks_begin_ = masks_ready_ = block;
-    const std::size_t until = std::min(std::max(block + 2, masks_ready_ + kAhead), buffer_.blocks);
-    special_masks(buffer_.data + masks_ready_ * kScanBlock, until - masks_ready_,
-                  buffer_.masks.get() + masks_ready_);
-    masks_ready_ = until;
-}
-
-// The line is put together where it lies: NULs are squeezed out by moving
-// the bytes after them back, and a line that reaches the end of the buffer
-// is moved to its front before more is read.
-std::string_view LineReader::read_line_in_place(std::size_t start) {
-    kept_.forget();  // the bytes may move
-    std::size_t write = start;
-    std::size_t read = start;
-    for (;;) {
-        const std::size_t found = find_special(read);
-        char* bytes = buffer_.data;
-        if (write != read) std::memmove(bytes + write, bytes + read, found - read);
-        write += found - read;
-        read = found;
-        if (read == end_) {
-            if (!refill_within_line(start, write)) {
-                read = end_;
-                break;
-            }
-            read = write;
-            continue;
-        }
-        const char c = bytes[read];
-        if (c == 0) {
-            ++read;
-            continue;
-        }
-        if (c == kEndOfFileByte) break;  // the 26 stays next: the file ends here
-        if (write > start && bytes[write - 1] == '\n') {
-            bytes[write++] = '\r';
-            ++read;
-            continue;
-        }
-        ++read;
-        lf_pending_ = true;
-        break;
-    }
-    pos_ = read;
-    line_in_buffer_ = true;
-    return {buffer_.data + start, write - start};
-}
-
-std::optional<std::string_view> LineReader::next_line_starting_with_by_skips(std::string_view prefix) {
-    for (;;) {
-        if (at_end()) return std::nullopt;
-        if (!prefix.empty()) {
-            const SkipStop stop = skip_lines(buffer_.data, pos_, end_, prefix.front(), kept_);
-            if (stop.line_end != SIZE_MAX) {
-                // The line begins with the prefix's first byte.
-                const std::string_view line = take_line(stop);
-                if (prefix.size() == 1 || line.starts_with(prefix)) return line;
-                continue;
-            }
-            pos_ = stop.pos;
-            lf_pending_ = stop.lf_pending;
-            if (at_end()) return std::nullopt;
-        }
-        const std::string_view line = read_line();
-        if (line.starts_with(prefix)) return line;
-    }
-}
-
-bool LineReader::refill_keeping_line() {
+bool LineReader::refill() {
     if (physical_end_) return false;
-    catch_up();
-    if (line_in_buffer_) {
-        std::swap(buffer_, spare_);
-        if (!buffer_.storage) buffer_ = make_buffer(initial_capacity_);
-        line_in_buffer_ = false;
-    }
-    return read_after(0);
-}
-
-bool LineReader::refill_within_line(std::size_t& start, std::size_t& write) {
-    if (physical_end_) return false;
-    catch_up();
-    const std::size_t length = write - start;
-    if (length > buffer_.capacity / 2) {
-        Buffer bigger = make_buffer(buffer_.capacity * 2);
-        std::memcpy(bigger.data, buffer_.data + start, length);
-        buffer_ = std::move(bigger);
-    } else if (start > 0) {
-        std::memmove(buffer_.data, buffer_.data + start, length);
-    }
-    start = 0;
-    write = length;
-    return read_after(length);
-}
-
-// The buffer now holds `kept` bytes at its front (a line being put
-// together, or none); everything worked out about the old bytes is
-// forgotten and more is read behind them. False at the physical end.
-bool LineReader::read_after(std::size_t kept) {
+    if (before_refill_) before_refill_();
+    // The first byte of the file starts a line, as one after an LF does.
+    data_[-1] = end_ > 0 ? data_[end_ - 1] : '\n';
     pos_ = 0;
-    end_ = kept;
-    masks_begin_ = masks_ready_ = 0;
-    kept_.forget();
-    plain_from_ = 0;
-    if (read_more() == 0) {
-        physical_end_ = true;
-        return false;
+    end_ = 0;
+    class_count_ = 0;
+    lead_ = kUnknown;
+    end_ = read_patiently(fd_.get(), data_, capacity_, before_wait_, name_);
+    if (end_ != 0) return true;
+    physical_end_ = true;
+    return false;
+}
+
+void LineReader::classify(std::size_t block, std::size_t count) {
+    count = std::min(count, data_blocks() - block);
+    scanner_.classify(data_ + block * kScanBlock, count, class_firsts_, classes_.data());
+    // Bytes past the end of the data are no part of it.
+    const std::size_t tail = end_ % kScanBlock;
+    if (block + count == data_blocks() && tail != 0) {
+        const std::uint64_t inside = (std::uint64_t{1} << tail) - 1;
+        BlockClass& last = classes_[count - 1];
+        last.starts &= inside;
+        last.leads[0] &= inside;
+        last.leads[1] &= inside;
+        last.cr &= inside;
+        last.odd &= inside;
+        last.stops &= inside;
+    }
+    class_begin_ = block;
+    class_count_ = count;
+}
+
+unsigned LineReader::lead_slot(char first) {
+    if (class_firsts_[newer_slot_] == first) return newer_slot_;
+    if (!firsts_chosen_) {
+        // Until a second byte is sought, both masks are for the first.
+        firsts_chosen_ = true;
+        class_firsts_[0] = class_firsts_[1] = first;
+        class_count_ = 0;
+        return newer_slot_;
+    }
+    const unsigned other = 1 - newer_slot_;
+    if (class_firsts_[other] != first) {
+        class_firsts_[other] = first;
+        class_count_ = 0;
+    }
+    newer_slot_ = other;
+    return other;
+}
+
+std::size_t LineReader::next_stop(std::size_t from) {
+    std::size_t block = from / kScanBlock;
+    std::uint64_t stops = block_class(block).stops & (~std::uint64_t{0} << (from % kScanBlock));
+    const std::size_t blocks = data_blocks();
+    while (stops == 0) {
+        if (++block >= blocks) return end_;
+        // Beyond the blocks classified, a long text is passed over with
+        // the quick test alone.
+        if (block - class_begin_ >= class_count_) {
+            block = scanner_.next_stop(data_, block, end_ / kScanBlock);
+            if (block >= blocks) return end_;
+        }
+        stops = block_class(block).stops;
+    }
+    return block * kScanBlock + static_cast<std::size_t>(std::countr_zero(stops));
+}
+
+std::size_t LineReader::plain_line_end() {
+    std::size_t block = pos_ / kScanBlock;
+    const BlockClass* k = &block_class(block);
+    std::uint64_t events = (k->cr | k->odd) & (~std::uint64_t{0} << (pos_ % kScanBlock));
+    for (std::size_t looked = 1; events == 0; ++looked) {
+        if (looked == kPlainLineBlocks || ++block >= data_blocks()) return kUnknown;
+        k = &block_class(block);
+        events = k->cr | k->odd;
+    }
+    const auto bit = static_cast<unsigned>(std::countr_zero(events));
+    if (((k->cr >> bit) & 1) == 0) return kUnknown;
+    return block * kScanBlock + bit;
+}
+
+int LineReader::peek_first() {
+    for (;;) {
+        if (pos_ == end_ && !refill()) return -1;
+        const char c = data_[pos_];
+        if (c != 0) return c == '\r' || c == kEndOfFileByte ? -1 : static_cast<unsigned char>(c);
+        ++pos_;  // a NUL is dropped: the line has begun
+        open_ = true;
+    }
+}
+
+// The last line start in (line, at], or `line` when there is none there.
+std::size_t LineReader::last_start_before(std::size_t at, std::size_t line) const {
+    const std::size_t low = line == kNone ? 0 : line + 1;
+    for (std::size_t block = at / kScanBlock + 1; block-- > low / kScanBlock;) {
+        BlockClass k;
+        scanner_.classify(data_ + block * kScanBlock, 1, class_firsts_, &k);
+        std::uint64_t starts = k.starts;
+        if (block == at / kScanBlock && at % kScanBlock != kScanBlock - 1)
+            starts &= (std::uint64_t{1} << (at % kScanBlock + 1)) - 1;
+        if (block == low / kScanBlock) starts &= ~std::uint64_t{0} << (low % kScanBlock);
+        if (starts != 0)
+            return block * kScanBlock + kScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(starts));
+    }
+    return line;
+}
+
+// From pos_, the start of a line that is not wanted (or, while passing_,
+// inside one), over plain bytes: every CR ends a line there and every
+// `starts` bit is a line start, so a wanted line is the first `leads` bit,
+// and stretches of blocks without one are passed over with the quick test.
+// At the first odd byte the lines from the last start before it are left
+// to the rules. True at a wanted line; false when the caller is to go on
+// from where pos_ is left.
+bool LineReader::walk(char first) {
+    std::size_t block = pos_ / kScanBlock;
+    const unsigned slot = lead_slot(first);
+    std::uint64_t after = ~std::uint64_t{0} << (pos_ % kScanBlock);
+    if (!passing_) after <<= 1;  // the line at pos_ is known not to be wanted
+    for (;;) {
+        const BlockClass& k = block_class(block);
+        if (const std::uint64_t events = (k.leads[slot] | k.odd) & after) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(events));
+            const std::size_t at = block * kScanBlock + bit;
+            if ((k.odd >> bit) & 1) {
+                const std::size_t line = last_start_before(at, passing_ ? kNone : pos_);
+                if (line == kNone || line == pos_) {
+                    skip_line();
+                } else {
+                    pos_ = line;
+                    lf_pending_ = (line == 0 ? data_[-1] : data_[line - 1]) == '\r';
+                    open_ = passing_ = false;
+                }
+                return false;
+            }
+            pos_ = at;
+            lf_pending_ = open_ = passing_ = false;
+            lead_ = at;
+            lead_end_ = kUnknown;
+            if (const std::uint64_t ends = (k.cr | k.odd) & ((~std::uint64_t{0} << bit) << 1)) {
+                const auto end_bit = static_cast<unsigned>(std::countr_zero(ends));
+                if ((k.cr >> end_bit) & 1) lead_end_ = block * kScanBlock + end_bit;
+            }
+            return true;
+        }
+        after = ~std::uint64_t{0};
+        if (!next_block(block, first)) break;
+    }
+    pass_to_data_end();
+    return false;
+}
+
+bool LineReader::next_block(std::size_t& block, char first) {
+    const std::size_t blocks = data_blocks();
+    if (++block >= blocks) return false;
+    const std::size_t full = end_ / kScanBlock;
+    if (block - class_begin_ >= class_count_ && block < full) {
+        // Beyond the blocks classified, those without a wanted line start
+        // or an odd byte are passed over with the quick test.
+        const std::size_t busy = scanner_.next_busy(data_, block, full, first);
+        if (busy != block) {
+            block = busy;
+            if (block >= blocks) return false;
+            run_ = kShortRun;
+            classify(block, run_);
+        }
     }
     return true;
 }
 
-std::size_t LineReader::read_more() {
-    const std::size_t got = read_patiently(fd_.get(), buffer_.data + end_, buffer_.capacity - end_, before_wait_, name_);
-    end_ += got;
-    return got;
+// The data ends after or inside a line that is not wanted.
+void LineReader::pass_to_data_end() {
+    const char last = data_[end_ - 1];
+    pos_ = end_;
+    lf_pending_ = last == '\r';
+    open_ = passing_ = last != '\r' && last != '\n';
 }
 
-void LineReader::throw_past_end() {
-    catch_up();
+// A wanted line left to seek and take_line: with lines taken, the reader
+// stays right after the last of them; with none, it moves on to this one.
+void LineReader::stop_at(std::size_t line_start, std::size_t count) {
+    if (count != 0) return;
+    pos_ = line_start;
+    lf_pending_ = false;
+}
+
+// The lines after the last one taken are not wanted, to the end of the
+// data. With lines taken, the next call looks at them again; with none, the
+// reading moves past them, and past the line the end cuts, so that the
+// reader stands at a line start either way.
+std::size_t LineReader::pass_to_data_end_after(std::size_t count) {
+    if (count != 0) return count;
+    pass_to_data_end();
+    if (passing_) skip_line();
+    return 0;
+}
+
+// Block by block: a wanted line whose CR has not come yet is open, and the
+// block's CRs and leads are taken in turn, lowest first. At an odd byte the
+// lines before it are still taken, and the rules go on from there.
+std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::size_t room) {
+    if (room == 0 || !plain_first(first) || at_end() || open_) return 0;
+    // A line that begins with a NUL or an LF is judged by the rules.
+    if (data_[pos_] == 0 || data_[pos_] == '\n') return 0;
+    const unsigned slot = lead_slot(first);
+    std::size_t count = 0;
+    std::size_t block = pos_ / kScanBlock;
+    const auto from_pos = static_cast<unsigned>(pos_ % kScanBlock);
+    // The line at pos_ is judged by its byte: the one before it may be one
+    // that no bit was worked out for.
+    bool open = data_[pos_] == first;
+    std::size_t open_start = pos_;
+    std::uint64_t after = (~std::uint64_t{0} << from_pos) << 1;
+    for (;;) {
+        const BlockClass& k = block_class(block);
+        const std::size_t base = block * kScanBlock;
+        std::uint64_t below_odd = ~std::uint64_t{0};
+        if (const std::uint64_t odd = k.odd & after) below_odd = (odd & -odd) - 1;
+        std::uint64_t cr = k.cr & after & below_odd;
+        std::uint64_t leads = k.leads[slot] & after & below_odd;
+        for (;;) {
+            if (open) {
+                if (cr == 0) break;
+                const auto end_bit = static_cast<unsigned>(std::countr_zero(cr));
+                const std::size_t line_end = base + end_bit;
+                lines[count++] = {data_ + open_start, line_end - open_start};
+                pos_ = line_end + 1;
+                lf_pending_ = true;
+                open = false;
+                if (count == room) return count;
+                const std::uint64_t past = end_bit == kScanBlock - 1 ? 0 : ~std::uint64_t{0} << (end_bit + 1);
+                leads &= past;
+                cr &= past;
+            }
+            if (leads == 0) break;
+            const auto start_bit = static_cast<unsigned>(std::countr_zero(leads));
+            open = true;
+            open_start = base + start_bit;
+            const std::uint64_t past = start_bit == kScanBlock - 1 ? 0 : ~std::uint64_t{0} << (start_bit + 1);
+            leads &= past;
+            cr &= past;
+        }
+        const bool at_odd = ~below_odd != 0;
+        if (at_odd || block + 1 >= data_blocks()) {
+            if (open) {
+                stop_at(open_start, count);
+            } else if (!at_odd) {
+                return pass_to_data_end_after(count);
+            }
+            return count;
+        }
+        after = ~std::uint64_t{0};
+        if (open) {
+            // Its CR is looked for in the blocks that follow, a few at most.
+            if (block + 1 - open_start / kScanBlock >= kPlainLineBlocks) {
+                stop_at(open_start, count);
+                return count;
+            }
+            ++block;
+        } else if (!next_block(block, first)) {
+            return pass_to_data_end_after(count);
+        }
+    }
+}
+
+bool LineReader::seek(char first) {
+    const bool plain = plain_first(first);
+    for (;;) {
+        if (passing_) {
+            if (pos_ == end_ && !refill()) {
+                open_ = passing_ = false;  // the physical end ends the line
+                return false;
+            }
+            if (walk(first)) return true;
+            continue;
+        }
+        if (at_end()) return false;
+        const char c = data_[pos_];
+        if (plain && c == first) return true;
+        if (!plain || c == 0 || c == '\n') {
+            if (peek_first() == static_cast<unsigned char>(first)) return true;
+            skip_line();
+            continue;
+        }
+        if (walk(first)) return true;
+    }
+}
+
+void LineReader::skip_line() {
+    if (at_end()) fail_past_end();
+    Ignore ignore;
+    stream_line(ignore);
+}
+
+void LineReader::fail_past_end() {
+    if (before_refill_) before_refill_();
     throw Failure(FailureCode::InputPastEnd, "input past end of " + name_);
 }
 

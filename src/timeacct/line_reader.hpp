@@ -1,24 +1,22 @@
 #pragma once
 
-#include <algorithm>
-#include <bit>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "timeacct/byte_scan.hpp"
-#include "terminal/termination_check.hpp"
+#include "timeacct/block_scan.hpp"
 #include "timeacct/file_descriptor.hpp"
 
 namespace tollog::timeacct {
 
 inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 
-// The lines of a file read front to back through a large buffer.
+// The lines of a file, read front to back through one buffer of fixed
+// size, whatever the length of a line.
 //
 // A CR (13) ends a line; an LF (10) directly after it belongs to that line
 // end. An LF anywhere else is part of the line, and a CR whose last kept
@@ -26,84 +24,79 @@ inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 // are dropped as if absent. The physical end of the file or a byte 26
 // ends the last line and the file: nothing after a 26 is ever returned.
 //
-// A line is returned as a view into the buffer, valid until the next
-// read_line (at_end never moves it). Lines that span a refill or hold
-// NULs are put together in place, so the steady state allocates nothing;
-// the buffer grows only for a line longer than half of it.
+// No line is put together in memory. A line is handed to a sink as it
+// streams past: in one piece when it lies whole in the buffer with nothing
+// to drop (the usual case), else piece by piece, each piece a stretch of
+// the line's text as the rules give it. A sink has three members:
+//
+//   void whole(std::string_view line);    // the whole line at once
+//   bool piece(std::string_view text);    // the next stretch; false when
+//                                         // the sink wants no more of it
+//   void end();                           // after the last piece
+//
+// A whole line stays valid until the next call on the reader, a piece only
+// during its call; a sink must not use the reader.
 class LineReader {
 public:
-    explicit LineReader(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kReadBufferSize);
+    explicit LineReader(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kReadBufferSize,
+                        ScanWidth width = widest_scan_width());
 
     // True when no byte is left or the next byte is 26. Consumes nothing
     // but the LF of a CR LF line end.
     bool at_end() {
+        if (open_) return false;
         if (lf_pending_) {
-            if (pos_ == end_ && !refill_keeping_line()) return true;
-            if (buffer_.data[pos_] == '\n') ++pos_;
+            if (pos_ == end_ && !refill()) return true;
+            if (data_[pos_] == '\n') ++pos_;
             lf_pending_ = false;
         }
-        if (pos_ == end_ && !refill_keeping_line()) return true;
-        return buffer_.data[pos_] == kEndOfFileByte;
+        if (pos_ == end_ && !refill()) return true;
+        return data_[pos_] == kEndOfFileByte;
     }
 
-    // The next line without its line end. At end of file: Failure
-    // InputPastEnd.
-    std::string_view read_line() {
-        if (at_end()) throw_past_end();
-        const std::size_t start = pos_;
-        const std::size_t found = find_special(start);
-        const char* bytes = buffer_.data;
-        // The common line: no NUL, no 26, no refill, a CR not kept.
-        if (found < end_ && bytes[found] == '\r' && (found == start || bytes[found - 1] != '\n')) {
-            pos_ = found + 1;
-            lf_pending_ = true;
-            line_in_buffer_ = true;
-            return {bytes + start, found - start};
-        }
-        return read_line_in_place(start);
-    }
+    // Moves on to the next line whose first character is `first`, passing
+    // over the lines before it without looking at their text, and true; or
+    // false when the file ends first (at_end is then true). Where the lines
+    // are plain, whole stretches of the buffer are passed over at once.
+    bool seek(char first);
 
-    // The next line that begins with `prefix`, as read_line in a loop would
-    // find it; nothing when the file ends first. Lines whose first byte
-    // rules them out are passed over in bulk, without being read one by one.
-    std::optional<std::string_view> next_line_starting_with(std::string_view prefix) {
-        // Where lines are short, the next one wanted is often found in the
-        // block the last skip looked at, without a call.
-        if (!prefix.empty() && !at_end()) {
-            SkipStop stop{};
-            if (skip_in_kept_block(buffer_.data, pos_, prefix.front(), kept_, stop)) {
-                const std::string_view line = take_line(stop);
-                if (prefix.size() == 1 || line.starts_with(prefix)) return line;
+    // The lines from here on that begin with `first` and lie whole in the
+    // buffer with nothing the rules change, up to `room` of them, found in
+    // one go; the lines between them are passed over, and the reader stands
+    // right after the last. Each stays valid until the next call on the
+    // reader. Fewer than asked for, or none, where the buffer ends or a line
+    // must be read by the rules: seek and take_line go on from there.
+    std::size_t whole_lines(char first, std::string_view* lines, std::size_t room);
+
+    // Hands the next line to the sink and moves past it. At end of file:
+    // Failure InputPastEnd.
+    template <class Sink>
+    void take_line(Sink& sink) {
+        if (at_end()) fail_past_end();
+        if (!open_) {
+            // The end of a line that seek found is mostly known already.
+            const std::size_t line_end =
+                pos_ == lead_ && lead_end_ != kUnknown ? lead_end_ : plain_line_end();
+            if (line_end != kUnknown) {
+                const std::size_t start = pos_;
+                pos_ = line_end + 1;
+                lf_pending_ = true;
+                sink.whole({data_ + start, line_end - start});
+                return;
             }
         }
-        return next_line_starting_with_by_skips(prefix);
+        stream_line(sink);
     }
 
-    // Calls visit(line) for each line that begins with `prefix`, in order,
-    // to the end of the file: the lines next_line_starting_with in a loop
-    // would return. A line is valid only during its call, and visit must
-    // not use the reader. Where the lines are plain (every LF after a CR, no
-    // NUL, no 26) a run of blocks is looked at in one go and the wanted
-    // lines are picked out of its bits here, so that in a dense log a line
-    // passed over costs no call at all; anywhere else, and for a line that
-    // a refill cuts, the lines are found one by one.
-    template <class Visit>
-    void for_each_line_starting_with(std::string_view prefix, Visit&& visit) {
-        const bool in_bulk = !prefix.empty() && prefix.front() != '\r' && prefix.front() != '\n' &&
-                             prefix.front() != 0 && prefix.front() != kEndOfFileByte;
-        for (;;) {
-            if (at_end()) return;
-            if (in_bulk && pos_ >= plain_from_ && visit_plain_lines(prefix, visit)) continue;
-            const std::optional<std::string_view> line = next_line_starting_with(prefix);
-            if (!line) return;
-            visit(*line);
-        }
-    }
+    // Passes over the next line. At end of file: Failure InputPastEnd.
+    void skip_line();
+
+    // The failure of a read past the end of the file, after the hook.
+    [[noreturn]] void fail_past_end();
 
     // Called before each read from the file and before a read past its end
     // fails: about once per buffer of lines, and before anything the
-    // reading can fail on. A caller that holds back work while lines come
-    // from the buffer catches up there.
+    // reading can fail on.
     void before_refill(std::function<void()> hook) { before_refill_ = std::move(hook); }
     // Called before a read from the file that has to wait (read_patiently),
     // after before_refill: where the screen is painted, what is held back
@@ -112,160 +105,121 @@ public:
 
 private:
     static constexpr char kEndOfFileByte = 26;
+    static constexpr std::size_t kUnknown = SIZE_MAX;
+    static constexpr std::size_t kRun = 16;      // blocks classified in one go, at most
+    static constexpr std::size_t kShortRun = 2;  // ... and at first
 
-    // A terminating signal also takes effect here, so that a long scan that
-    // shows nothing (an extraction, the listing's reading) stops within one
-    // buffer of it, and the files keep the whole lines written so far.
-    void catch_up() {
-        terminal::end_if_terminated();
-        if (before_refill_) before_refill_();
-    }
-
-    // The bytes, and the CR, NUL and 26 bits of their 64-byte blocks,
-    // worked out a stretch ahead of where the reading has come to.
-    struct Buffer {
-        std::unique_ptr<char[]> storage;
-        char* data = nullptr;  // a block into the storage, after zeros
-        std::unique_ptr<std::uint64_t[]> masks;
-        std::size_t capacity = 0;
-        std::size_t blocks = 0;
+    struct Ignore {
+        void whole(std::string_view) {}
+        bool piece(std::string_view) { return false; }
+        void end() {}
     };
 
-    // The index of the first CR, NUL or 26 at or after `from`, or end_:
-    // for a line of up to 64 bytes, one look at the masks of two blocks.
-    std::size_t find_special(std::size_t from) {
+    // The line at pos_ read by the rules, from its start or from inside it
+    // (open_), piece by piece, across refills.
+    template <class Sink>
+    void stream_line(Sink& sink) {
+        bool wanted = true;
+        bool last_kept_lf = false;
+        open_ = true;
         for (;;) {
-            if (from >= end_) return end_;
-            const std::size_t block = from / 64;
-            const auto offset = static_cast<unsigned>(from % 64);
-            if (block < masks_begin_ || block + 1 >= masks_ready_) prepare_masks(block);
-            const std::uint64_t* masks = buffer_.masks.get();
-            const std::uint64_t window = (masks[block] >> offset) | ((masks[block + 1] << 1) << (63 - offset));
-            if (window != 0) return std::min(from + static_cast<std::size_t>(std::countr_zero(window)), end_);
-            from += 64;
-        }
-    }
-    std::optional<std::string_view> next_line_starting_with_by_skips(std::string_view prefix);
-
-    // From pos_, a line start with no LF pending, to the end of the data or
-    // to the block before the first one that is not plain, visiting each
-    // wanted line that ends on the way. It stops at the start of a line, or
-    // after a CR with its LF pending, never inside a line: the line it
-    // stops at is left to the reading line by line. False when it could not
-    // move on at all.
-    template <class Visit>
-    bool visit_plain_lines(std::string_view prefix, Visit& visit) {
-        constexpr std::size_t kRun = 16;  // blocks looked at in one go
-        const char first = prefix.front();
-        const char* const bytes = buffer_.data;
-        const std::size_t from = pos_;
-        const std::size_t end = end_;
-        const std::size_t blocks = (end + kScanBlock - 1) / kScanBlock;
-        const auto visit_if_wanted = [&](std::size_t start, std::size_t line_end) {
-            const std::string_view line{bytes + start, line_end - start};
-            if (prefix.size() == 1 || line.starts_with(prefix)) visit(line);
-        };
-
-        // A wanted line whose CR has not been met yet starts at `open_start`.
-        // The line at `from` is judged by its byte alone: the one before it
-        // may be an LF already consumed.
-        bool open = bytes[from] == first;
-        std::size_t open_start = from;
-        std::size_t last_cr = SIZE_MAX;
-        bool plain = true;
-        BlockBits bits[kRun];
-        std::size_t block = from / kScanBlock;
-        // A short first run: where the lines are not plain, the block at
-        // `from` often is not either.
-        std::size_t want = 2;
-        while (plain && block < blocks) {
-            const std::size_t run = std::min(want, blocks - block);
-            want = kRun;
-            block_bits(bytes + block * kScanBlock, run, first, bits);
-            for (std::size_t i = 0; i < run; ++i, ++block) {
-                const std::size_t base = block * kScanBlock;
-                std::uint64_t region = ~std::uint64_t{0};
-                std::uint64_t starts = bits[i].candidates;
-                if (base <= from) region <<= from - base;
-                if (end - base < kScanBlock) region &= (std::uint64_t{1} << (end - base)) - 1;
-                if ((bits[i].odd & region) != 0) {
-                    // Where bytes like these are about, lines are looked
-                    // for one by one for a while, without trying again.
-                    plain_from_ = base + kScanBlock + kNotPlainStretch;
-                    plain = false;
-                    break;
-                }
-                const std::uint64_t cr = bits[i].cr & region;
-                starts &= region;
-                // The open line takes the lowest place: every other start
-                // follows the CR that ends it.
-                if (open) starts |= std::uint64_t{1} << (base <= from ? from - base : 0);
-                while (starts != 0) {
-                    const auto at = static_cast<unsigned>(std::countr_zero(starts));
-                    const std::size_t start = open ? open_start : base + at;
-                    // A line start is never a CR, so the open line's end
-                    // may lie at its own place.
-                    const std::uint64_t ends = cr & (~std::uint64_t{0} << at);
-                    if (ends == 0) {
-                        open = true;
-                        open_start = start;
-                        break;
-                    }
-                    visit_if_wanted(start, base + static_cast<std::size_t>(std::countr_zero(ends)));
-                    open = false;
-                    starts &= starts - 1;
-                }
-                if (cr != 0) last_cr = base + kScanBlock - 1 - static_cast<std::size_t>(std::countl_zero(cr));
+            if (pos_ == end_ && !refill()) break;  // the physical end ends the line
+            const std::size_t from = pos_;
+            const std::size_t stop = next_stop(from);
+            if (stop > from) {
+                if (wanted) wanted = sink.piece({data_ + from, stop - from});
+                last_kept_lf = data_[stop - 1] == '\n';
             }
-        }
-        if (open) {
-            pos_ = open_start;
-        } else if (last_cr != SIZE_MAX) {
-            pos_ = last_cr + 1;
+            pos_ = stop;
+            if (stop == end_) continue;
+            const char c = data_[stop];
+            ++pos_;
+            if (c == 0) continue;
+            if (c == kEndOfFileByte) {
+                --pos_;  // the 26 stays next: the file ends here
+                break;
+            }
+            if (last_kept_lf) {  // a CR after a kept LF is text
+                if (wanted) wanted = sink.piece({data_ + stop, 1});
+                last_kept_lf = false;
+                continue;
+            }
             lf_pending_ = true;
+            break;
         }
-        return pos_ != from;
+        open_ = false;
+        passing_ = false;
+        sink.end();
     }
-    // The line a skip found whole, as read_line would return it.
-    std::string_view take_line(const SkipStop& stop) {
-        pos_ = stop.line_end + 1;
-        lf_pending_ = true;
-        line_in_buffer_ = true;
-        return {buffer_.data + stop.pos, stop.line_end - stop.pos};
+
+    // The CR that ends the line at pos_, when the line lies in the buffer
+    // within a few blocks and holds nothing the rules change; else kUnknown.
+    std::size_t plain_line_end();
+    // The first CR, NUL or 26 at or after `from`, or end_.
+    std::size_t next_stop(std::size_t from);
+    // The first line start after pos_ whose byte is `first`, over plain
+    // bytes; see line_reader.cpp.
+    bool walk(char first);
+    // The next block to look at for lines beginning with `first`, past the
+    // blocks that hold none; false at the end of the data.
+    bool next_block(std::size_t& block, char first);
+    void pass_to_data_end();
+    std::size_t pass_to_data_end_after(std::size_t count);
+    void stop_at(std::size_t line_start, std::size_t count);
+    // A byte that a line's first character can be, and plain bytes follow
+    // (the others are found by the rules alone).
+    static bool plain_first(char first) {
+        return first != 0 && first != '\r' && first != '\n' && first != kEndOfFileByte;
     }
-    // Works out the masks of `block`, the one after it and a stretch beyond.
-    void prepare_masks(std::size_t block);
-    std::string_view read_line_in_place(std::size_t start);
-    // Starts the buffer afresh with new bytes, leaving the last line
-    // returned where it is. False at the physical end.
-    bool refill_keeping_line();
-    // Moves the line being put together, [start, write), to the front and
-    // reads more after it. False at the physical end.
-    bool refill_within_line(std::size_t& start, std::size_t& write);
-    // Reads what fits after end_; the count read, 0 at the physical end.
-    bool read_after(std::size_t kept);
-    std::size_t read_more();
-    static Buffer make_buffer(std::size_t capacity);
-    [[noreturn]] void throw_past_end();
+    // The first character of the line at pos_ (leading NULs dropped), or
+    // -1 for an empty line.
+    int peek_first();
+    std::size_t last_start_before(std::size_t at, std::size_t line) const;
+    // The class of a block of the data, its leads for the two bytes sought
+    // last.
+    // Runs grow while the blocks are wanted one after the other, and start
+    // short again after a stretch passed over or a new byte sought.
+    const BlockClass& block_class(std::size_t block) {
+        if (block - class_begin_ >= class_count_) {
+            run_ = block == class_begin_ + class_count_ ? std::min(2 * run_, kRun) : kShortRun;
+            classify(block, run_);
+        }
+        return classes_[block - class_begin_];
+    }
+    void classify(std::size_t block, std::size_t count);
+    // Which of the two lead masks holds the leads of `first`; the older one
+    // is given to it when neither does.
+    unsigned lead_slot(char first);
+    std::size_t data_blocks() const { return (end_ + kScanBlock - 1) / kScanBlock; }
+
+    // The one refill: the hook, then new bytes in place of the old, and
+    // everything worked out about the old forgotten. False at the physical
+    // end.
+    bool refill();
 
     FileDescriptor fd_;
     std::string name_;
-    std::size_t initial_capacity_;
-    Buffer buffer_;
-    Buffer spare_;  // holds the last line while at_end refills
+    const BlockScanner& scanner_;
+    std::unique_ptr<char[]> storage_;
+    char* data_ = nullptr;  // a block into the storage; data_[-1] is the byte before
+    std::size_t capacity_ = 0;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    bool lf_pending_ = false;
+    bool lf_pending_ = false;  // pos_ follows a CR: an LF there belongs to it
+    bool open_ = false;        // pos_ is inside a line
+    bool passing_ = false;     // ... one that seek passes over
     bool physical_end_ = false;
-    bool line_in_buffer_ = false;
-    // The blocks of buffer_ whose masks are worked out: [masks_begin_, masks_ready_).
-    std::size_t masks_begin_ = 0;
-    std::size_t masks_ready_ = 0;
-    KeptBlock kept_;  // for the skips over lines
-    // Where visit_plain_lines may next be tried: before it, the last try
-    // met a byte that is not plain.
-    static constexpr std::size_t kNotPlainStretch = 1024;
-    std::size_t plain_from_ = 0;
+    std::array<BlockClass, kRun> classes_{};
+    std::size_t class_begin_ = 0;
+    std::size_t class_count_ = 0;
+    char class_firsts_[2] = {0, 0};
+    unsigned newer_slot_ = 0;
+    bool firsts_chosen_ = false;
+    std::size_t run_ = kShortRun;
+    // The line start that seek found last, and the CR that ends it where
+    // the same block showed it with nothing odd before.
+    std::size_t lead_ = kUnknown;
+    std::size_t lead_end_ = kUnknown;
     std::function<void()> before_refill_;
     std::function<void()> before_wait_;
 };

@@ -19,6 +19,10 @@ public:
     LineWriter(int fd, std::string name, std::size_t buffer_size = kWriteBufferSize);
 
     void write_line(std::string_view text);
+    // A line written in pieces: its text, in as many calls as it comes in,
+    // then its end.
+    void put_text(std::string_view text) { put(text); }
+    void end_line() { put("\r\n"); }
     // Writes out what is buffered; a Failure when that fails.
     void flush();
     bool failed() const noexcept { return failed_; }

@@ -5,6 +5,7 @@
 
 #include "base/failure.hpp"
 #include "screenkit/key_wait.hpp"
+#include "timeacct/line_parts.hpp"
 #include "timeacct/month_box.hpp"
 #include "timeacct/record_rules.hpp"
 #include "timeacct/record_scan.hpp"
@@ -32,9 +33,12 @@ void monthly_log_extraction(screenkit::Console& con, FileTable& files) {
     // Made under a temporary name: an earlier monthly log stays as it was
     // until the new one is complete, and then is replaced by it.
     files.open_for_writing(monthly_log_name(month), kWriteChannel);
-    const auto copy = [&](std::string_view line) { files.write_line(kWriteChannel, line); };
+    // The two lines of each record go to the monthly log as they stream
+    // past, however long they are.
+    DateLineCopy date(match, files.writer(kWriteChannel));
+    LineCopy disconnect(files.writer(kWriteChannel));
     try {
-        scan_call_records(files, match, copy, copy);
+        scan_call_records(files, match, date, disconnect, [] {});
     } catch (const Failure& failure) {
         // A record cut off by the end of the call log: the records copied
         // before it and its date line are this month's log, so it replaces

@@ -8,6 +8,9 @@
 #include "screenkit/key_wait.hpp"
 #include "screenkit/number_text.hpp"
 #include "screenkit/text_field.hpp"
+#include "timeacct/carry_without_branches.hpp"
+#include "timeacct/field_scan.hpp"
+#include "timeacct/line_parts.hpp"
 #include "timeacct/month_box.hpp"
 #include "timeacct/record_rules.hpp"
 #include "timeacct/record_scan.hpp"
@@ -57,6 +60,25 @@ struct CallDays {
     }
 };
 
+// The start of a line that begins like a date line of the month: enough of
+// it to tell whether it is one, and its day text.
+class DateHead {
+public:
+    explicit DateHead(std::string_view match) : match_(match), head_(match.size() + 3) {}
+
+    void whole(std::string_view line) { head_.whole(line); }
+    bool piece(std::string_view text) { return head_.piece(text); }
+    void end() {}
+    void clear() { head_.clear(); }
+
+    bool is_date_line() const { return timeacct::is_date_line(head_.text(), match_); }
+    std::string_view day() const { return day_text(head_.text(), match_.size()); }
+
+private:
+    std::string_view match_;
+    LineHead head_;
+};
+
 // match text + "-" + day text.
 void make_date_text(std::string& text, std::string_view match, std::string_view day) {
     text.assign(match);
@@ -101,27 +123,26 @@ void monthly_total_report(Console& con, FileTable& files) {
     // is never taken.
     TimeTotals totals;
     CallDays days;
-    std::string day;
     std::string totals_text;
     std::string date_text;
 
     open_call_log(files);
     {
         const RefillHook hook(files, [&] { figures.show_held(con); });
-        scan_call_records(
-            files, match, [&](std::string_view date_line) { day.assign(day_text(date_line, match.size())); },
-            [&](std::string_view disconnect_line) {
-                add_to_totals(totals, elapsed_time(disconnect_line));
-                make_totals_text(totals_text, totals);
-                figures.set(kTotals, totals_text);
-                if (days.take(day)) {
-                    make_date_text(date_text, match, *days.first);
-                    figures.set(kFirstDate, date_text);
-                    make_date_text(date_text, match, days.last);
-                    figures.set(kLastDate, date_text);
-                }
-                figures.step(con);
-            });
+        DateHead date(match);
+        DisconnectParts disconnect;
+        scan_call_records(files, match, date, disconnect, [&] {
+            add_to_totals_without_branches(totals, field_scan::elapsed_time_of_field(disconnect.field()));
+            make_totals_text(totals_text, totals);
+            figures.set(kTotals, totals_text);
+            if (days.take(date.day())) {
+                make_date_text(date_text, match, *days.first);
+                figures.set(kFirstDate, date_text);
+                make_date_text(date_text, match, days.last);
+                figures.set(kLastDate, date_text);
+            }
+            figures.step(con);
+        });
         figures.show_held(con);
     }
     files.close(kReadChannel);

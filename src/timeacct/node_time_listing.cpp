@@ -5,11 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "screenkit/framed_box.hpp"
 #include "screenkit/console_input.hpp"
+#include "screenkit/framed_box.hpp"
 #include "screenkit/key_wait.hpp"
 #include "screenkit/number_text.hpp"
+#include "timeacct/carry_without_branches.hpp"
+#include "timeacct/field_scan.hpp"
+#include "timeacct/line_parts.hpp"
 #include "timeacct/node_index.hpp"
+#include "timeacct/node_sums.hpp"
 #include "timeacct/node_table.hpp"
 #include "timeacct/record_rules.hpp"
 
@@ -97,68 +101,6 @@ void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& ti
     }
 }
 
-// Characters 3 to 7 of a disconnect line, fewer when the line is shorter.
-std::string_view node_code_of(std::string_view line) noexcept {
-    return line.size() <= 2 ? std::string_view{} : line.substr(2, 5);
-}
-
-// The usual records of one node summed as whole numbers, to be folded into
-// the node's totals in one step. From totals whose minutes and seconds are
-// whole numbers of 0 to 59 and whose hours are a whole number, records with
-// minutes and seconds of at most 59 carry exactly as a clock does: the
-// carry rule then gives seconds = T mod 60, minutes = (T div 60) mod 60 and
-// hours + (T div 3600), T being the totals' 60 m + s plus every record's
-// 60 m + s. As long as the hours stay below 2^24 every float sum on the way
-// is exact, so the fold gives the very totals that adding record by record
-// would.
-struct NodeSums {
-    static constexpr std::uint32_t kHoursExact = std::uint32_t{1} << 24;
-    static constexpr std::uint32_t kMostHoursPerRecord = 99 + 1;  // its hours and a carry
-
-    std::uint64_t clock = 0;  // the sum of 60 m + s
-    std::uint64_t hours = 0;
-    std::uint32_t count = 0;  // records summed
-    std::uint32_t limit = 0;  // records that may be summed from the totals folded last
-    std::int32_t last_parts = 0;
-
-    // Ready to sum from these totals, if they allow it.
-    void start(const TimeTotals& totals) {
-        limit = 0;
-        const auto whole_in = [](float v, float high) {
-            return v >= 0 && v <= high && v == static_cast<float>(static_cast<std::uint32_t>(v));
-        };
-        if (!whole_in(totals.minutes, 59) || !whole_in(totals.seconds, 59)) return;
-        if (!whole_in(totals.hours, static_cast<float>(kHoursExact - 2 * kMostHoursPerRecord))) return;
-        limit = (kHoursExact - 1 - static_cast<std::uint32_t>(totals.hours)) / kMostHoursPerRecord;
-    }
-
-    // The hours, minutes and seconds of a usual field that the sum can take.
-    bool take(std::int32_t parts) {
-        if (parts < 0 || count == limit) return false;
-        const std::uint32_t minutes = (static_cast<std::uint32_t>(parts) >> 8) & 0xFF;
-        const std::uint32_t seconds = static_cast<std::uint32_t>(parts) >> 16;
-        if (minutes > 59 || seconds > 59) return false;
-        clock += 60 * minutes + seconds;
-        hours += static_cast<std::uint32_t>(parts) & 0xFF;
-        ++count;
-        last_parts = parts;
-        return true;
-    }
-
-    void fold_into(TimeTotals& totals, ElapsedTime& last_record) {
-        if (count == 0) return;
-        const std::uint64_t all = 60 * static_cast<std::uint64_t>(totals.minutes) +
-                                  static_cast<std::uint64_t>(totals.seconds) + clock;
-        totals.seconds = static_cast<float>(all % 60);
-        totals.minutes = static_cast<float>(all / 60 % 60);
-        totals.hours = static_cast<float>(static_cast<std::uint64_t>(totals.hours) + hours + all / 3600);
-        last_record = {static_cast<float>(last_parts & 0xFF), static_cast<float>((last_parts >> 8) & 0xFF),
-                       static_cast<float>(last_parts >> 16)};
-        clock = hours = 0;
-        count = 0;
-    }
-};
-
 // Adds every disconnect line of the monthly log to its node's totals. A
 // line whose code is none of the 34 has no row in the listing and is passed
 // over, like every line that is not a disconnect line.
@@ -168,24 +110,45 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
     for (std::size_t slot = 1; slot <= kNodes; ++slot) sums[slot].start(times.totals[slot]);
 
     files.open_for_reading(log_name, kReadChannel);
-    files.for_each_line_starting_with(kReadChannel, kDisconnectPrefix, [&](std::string_view line) {
-        const int node = nodes.find(node_code_of(line));
+    LineReader& lines = files.reader(kReadChannel);
+    const auto count = [&](std::string_view code, std::string_view field) {
+        const int node = nodes.find(code);
         if (node == 0) return;
         const auto slot = static_cast<std::size_t>(node);
-        const std::string_view field = elapsed_time_field(line);
-        const std::int32_t parts = field_scan::usual_field(field);
+        const std::int32_t usual = field_scan::usual_field(field);
         NodeSums& sum = sums[slot];
-        if (sum.take(parts)) return;
+        if (sum.take(usual)) return;
         // A sum that has come to its limit starts afresh; any other record
         // is added by the carry rule itself.
         sum.fold_into(times.totals[slot], times.last_record[slot]);
         sum.start(times.totals[slot]);
-        if (sum.take(parts)) return;
-        const ElapsedTime record = elapsed_time(line);
+        if (sum.take(usual)) return;
+        const ElapsedTime record = field_scan::elapsed_time_of_field(field);
         times.last_record[slot] = record;
-        add_to_totals(times.totals[slot], record);
+        add_to_totals_without_branches(times.totals[slot], record);
         sum.start(times.totals[slot]);
-    });
+    };
+    // Half the lines of a monthly log are disconnect lines: most are found
+    // many at a time, the others one by one, and all are counted in one
+    // place.
+    constexpr char kDisconnect = kDisconnectPrefix.front();
+    std::array<std::string_view, 64> found;
+    DisconnectParts parts;
+    for (;;) {
+        std::size_t n = lines.whole_lines(kDisconnect, found.data(), found.size());
+        bool streamed = false;
+        if (n == 0) {
+            if (!lines.seek(kDisconnect)) break;
+            parts.clear();
+            lines.take_line(parts);
+            streamed = true;
+            n = 1;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!streamed) parts.whole(found[i]);
+            count(parts.code(), parts.field());
+        }
+    }
     for (std::size_t slot = 1; slot <= kNodes; ++slot)
         sums[slot].fold_into(times.totals[slot], times.last_record[slot]);
     files.close(kReadChannel);

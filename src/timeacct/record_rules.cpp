@@ -1,6 +1,5 @@
 #include "timeacct/record_rules.hpp"
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 
@@ -45,7 +44,30 @@ bool is_disconnect_line(std::string_view line) noexcept { return !line.empty() &
 
 ElapsedTime elapsed_time_of_field(std::string_view field) {
     const std::string_view last_two = field.size() > 2 ? field.substr(field.size() - 2) : field;
-    return ElapsedTime{part_value(characters(field, 0, 2)), part_value(characters(field, 3, 2)), part_value(last_two)};
+    return ElapsedTime{part_value(characters(field, 0, 2)), part_value(characters(field, 3, 2)),
+                       part_value(last_two)};
+}
+
+std::string_view elapsed_time_field(std::string_view disconnect_line) noexcept {
+    const std::size_t marker = disconnect_line.find(" 00:");
+    if (marker != std::string_view::npos) return disconnect_line.substr(marker + 4, 8);
+    return characters(disconnect_line, 3, 8);
+}
+
+void add_to_totals(TimeTotals& totals, const ElapsedTime& record) noexcept {
+    totals.seconds = totals.seconds + record.seconds;
+    float minute_carry = 0;
+    if (totals.seconds > 59) {
+        totals.seconds = totals.seconds - 60;
+        minute_carry = 1;
+    }
+    totals.minutes = totals.minutes + record.minutes + minute_carry;
+    float hour_carry = 0;
+    if (totals.minutes > 59) {
+        totals.minutes = totals.minutes - 60;
+        hour_carry = 1;
+    }
+    totals.hours = totals.hours + record.hours + hour_carry;
 }
 
 float text_value(std::string_view text) {
@@ -55,7 +77,8 @@ float text_value(std::string_view text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const std::size_t number = i;
     std::uint64_t whole = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    for (; i < text.size() && is_digit(text[i]); ++i)
+        whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
     std::size_t digits = i - number;
     bool point = false;
     if (i < text.size() && text[i] == '.') {

@@ -233,18 +233,21 @@ if start_program && item_works 1 03; then
 fi
 case_end
 
-# A 1 GB call log whose first line (200 MB of text, then a hole read as NUL
-# bytes, which lines drop) cannot be held in the memory the program may
-# have: the notice, never a crash. The earlier monthly log stays.
-case_begin memory_too_small_for_a_line
+# A 1 GB call log of one line (200 MB of text, then a hole read as NUL
+# bytes, which lines drop), far more than the memory the program may have:
+# lines stream through the read buffer, so both items work, and the
+# earlier monthly log is replaced by an empty one.
+case_begin a_line_larger_than_memory
 if ldd "$REAL_BINARY" 2>/dev/null | grep -q libasan; then
     case_skip "built with AddressSanitizer"
 else
+    EXPECTED_LOG=TOLLOG03.LOG
     head -c 200000000 /dev/zero | tr '\0' 'x' >"$RUN/TOLLOG.TIM"
     truncate -s 1G "$RUN/TOLLOG.TIM"
     earlier_log
     if start_program "" "ulimit -v 262144"; then
-        item_fails 1 03 && item_fails 2 03 && quit_and_check
+        item_works 1 03 && back_to_menu && item_works 2 03 && back_to_menu && quit_and_check
+        [ -f "$RUN/TOLLOG03.LOG" ] && [ ! -s "$RUN/TOLLOG03.LOG" ] || e2e_fail "$CASE: TOLLOG03.LOG is not empty"
     fi
     case_end
 fi

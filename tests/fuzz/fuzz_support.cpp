@@ -89,20 +89,11 @@ std::optional<std::string> PlainReading::read_line() {
     return line;
 }
 
-void plain_add_to_totals(timeacct::TimeTotals& totals, const timeacct::ElapsedTime& record) {
-    totals.seconds = totals.seconds + record.seconds;
-    float carry = 0;
-    if (totals.seconds > 59) {
-        totals.seconds = totals.seconds - 60;
-        carry = 1;
-    }
-    totals.minutes = totals.minutes + record.minutes + carry;
-    carry = 0;
-    if (totals.minutes > 59) {
-        totals.minutes = totals.minutes - 60;
-        carry = 1;
-    }
-    totals.hours = totals.hours + record.hours + carry;
+timeacct::FileTable::ReadOptions read_options(std::uint8_t choice) {
+    timeacct::ScanWidth widths[timeacct::kScanWidths];
+    const std::size_t count = timeacct::scan_widths(widths);
+    const std::size_t size = choice % 64 == 63 ? timeacct::kReadBufferSize : std::size_t{1} + choice % 64;
+    return {size, widths[(choice / 64) % count]};
 }
 
 std::string cells(const terminal::Frame& frame, int row, int column, std::size_t count) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "terminal/frame.hpp"
+#include "timeacct/file_table.hpp"
 #include "timeacct/record_rules.hpp"
 
 namespace tollog::fuzz {
@@ -14,17 +15,16 @@ namespace tollog::fuzz {
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(std::string_view what, std::string_view detail = {});
 
-#define FUZZ_CHECK(condition, detail)                                   \
-    do {                                                                \
-        if (!(condition)) ::tollog::fuzz::fail(#condition, (detail));   \
+#define FUZZ_CHECK(condition, detail)                                 \
+    do {                                                              \
+        if (!(condition)) ::tollog::fuzz::fail(#condition, (detail)); \
     } while (false)
 
 // The input of one run, taken from the front piece by piece; whatever is
 // asked for past its end is 0 or empty.
 class Input {
 public:
-    Input(const std::uint8_t* data, std::size_t size)
-        : bytes_(reinterpret_cast<const char*>(data), size) {}
+    Input(const std::uint8_t* data, std::size_t size) : bytes_(reinterpret_cast<const char*>(data), size) {}
 
     std::uint8_t byte() {
         if (bytes_.empty()) return 0;
@@ -70,9 +70,11 @@ private:
     bool lf_pending_ = false;
 };
 
-// The carry rule as written: left to right, 60 taken away at most once
-// per step.
-void plain_add_to_totals(timeacct::TimeTotals& totals, const timeacct::ElapsedTime& record);
+// How a target's files are read, from one input byte: its low six bits
+// give a read buffer of 1 to 63 bytes (63: the program's own size), so that
+// refills fall inside lines and records, and its top two bits a scan width
+// of those the processor runs.
+timeacct::FileTable::ReadOptions read_options(std::uint8_t choice);
 
 // The codes of `count` cells of a row from a column on, as text; fewer at
 // the right edge of the screen.

@@ -1,18 +1,21 @@
 // The line reader over arbitrary bytes, held line by line against a plain
 // reading of the same bytes. The first three input bytes choose the buffer
-// size (small ones force refills and growth inside lines), the mix of
-// reads, end-of-file tests and searches for a line with a prefix, and the
-// prefixes.
+// size and scan width (small buffers put refills inside lines, so that
+// lines many times the buffer's size stream through it), the mix of reads,
+// end-of-file tests, disconnect-line parts and searches for a line with a
+// prefix, and the prefixes.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
-#include "fuzz_support.hpp"
 #include "base/failure.hpp"
+#include "fuzz_support.hpp"
 #include "timeacct/file_descriptor.hpp"
+#include "timeacct/line_parts.hpp"
 #include "timeacct/line_reader.hpp"
+#include "timeacct/record_rules.hpp"
 
 using tollog::Failure;
 using tollog::FailureCode;
@@ -35,16 +38,43 @@ FileDescriptor file_holding(std::string_view bytes) {
     return fd;
 }
 
-std::size_t buffer_size_of(std::uint8_t choice) {
-    if (choice == 255) return tollog::timeacct::kReadBufferSize;
-    return std::size_t{1} + choice % 130;
-}
+// A line put together from what the reader hands its sink; a line comes
+// whole or in pieces, never both, and ends once.
+struct Collected {
+    std::string text;
+    int wholes = 0;
+    int ends = 0;
+    bool stray = false;  // an empty piece, or a piece after the end
+    void whole(std::string_view line) {
+        text.assign(line);
+        ++wholes;
+    }
+    bool piece(std::string_view part) {
+        stray = stray || part.empty() || wholes + ends != 0;
+        text.append(part);
+        return true;
+    }
+    void end() { ++ends; }
+    bool sound() const { return !stray && wholes + ends == 1; }
+};
 
-// The plain form of next_line_starting_with: lines read one by one.
-std::optional<std::string> plain_next_line_starting_with(tollog::fuzz::PlainReading& plain, std::string_view prefix) {
+// The plain form of a search for a line with a prefix: lines read one by one.
+std::optional<std::string> plain_next_line_starting_with(tollog::fuzz::PlainReading& plain,
+                                                         std::string_view prefix) {
     while (std::optional<std::string> line = plain.read_line())
         if (line->starts_with(prefix)) return line;
     return std::nullopt;
+}
+
+// The same by the reader: a seek for the first character, then the line.
+std::optional<std::string> next_line_starting_with(LineReader& reader, std::string_view prefix) {
+    for (;;) {
+        if (prefix.empty() ? reader.at_end() : !reader.seek(prefix.front())) return std::nullopt;
+        Collected line;
+        reader.take_line(line);
+        if (!line.sound()) tollog::fuzz::fail("a line handed on wrongly", visible(line.text));
+        if (line.text.starts_with(prefix)) return line.text;
+    }
 }
 
 constexpr std::string_view kPrefixes[] = {"", "D", "1", "10", "3/", "\n", "\r", "DD"};
@@ -53,15 +83,16 @@ constexpr std::string_view kPrefixes[] = {"", "D", "1", "10", "3/", "\n", "\r", 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tollog::fuzz::Input input(data, size);
-    const std::size_t buffer_size = buffer_size_of(input.byte());
-    // The steps, two bits each, used round and round: a read after zero,
-    // one or two end-of-file tests, or a search for the next line with a
+    const tollog::timeacct::FileTable::ReadOptions options = tollog::fuzz::read_options(input.byte());
+    // The steps, two bits each, used round and round: a line taken whole
+    // after zero or one end-of-file test, the parts of a disconnect line
+    // taken as they stream past, or a search for the next line with a
     // prefix (as the record scan does).
     const std::uint8_t steps = input.byte();
     const std::uint8_t prefix_choice = input.byte();
     const std::string_view bytes = input.rest();
 
-    LineReader reader(file_holding(bytes), "fuzz", buffer_size);
+    LineReader reader(file_holding(bytes), "fuzz", options.buffer_size, options.width);
     tollog::fuzz::PlainReading plain(bytes);
 
     for (unsigned step = 0;; ++step) {
@@ -70,38 +101,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned kind = (steps >> (step % 4 * 2)) & 3U;
         if (kind == 3) {
             const std::string_view prefix = kPrefixes[(prefix_choice + step) % std::size(kPrefixes)];
+            // Now and then as the listing searches: many lines at a time.
+            if (prefix.size() == 1 && (prefix_choice & 0x80) != 0) {
+                std::string_view batch[2];
+                const std::size_t n = reader.whole_lines(prefix.front(), batch, std::size(batch));
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::optional<std::string> wanted = plain_next_line_starting_with(plain, prefix);
+                    FUZZ_CHECK(wanted && batch[i] == *wanted,
+                               "a batch of " + visible(prefix) + ", " + where());
+                }
+                if (n != 0) continue;
+            }
             const std::optional<std::string> expected = plain_next_line_starting_with(plain, prefix);
-            const std::optional<std::string_view> found = reader.next_line_starting_with(prefix);
-            FUZZ_CHECK(found.has_value() == expected.has_value(), "search for " + visible(prefix) + ", " + where());
+            const std::optional<std::string> found = next_line_starting_with(reader, prefix);
+            FUZZ_CHECK(found.has_value() == expected.has_value(),
+                       "search for " + visible(prefix) + ", " + where());
             if (!found) {
                 FUZZ_CHECK(reader.at_end(), "not at the end after a failed search, " + where());
                 return 0;
             }
-            FUZZ_CHECK(*found == *expected, "found \"" + visible(*found) + "\", expected \"" + visible(*expected) +
-                                                "\" for " + visible(prefix) + ", " + where());
+            FUZZ_CHECK(*found == *expected, "found \"" + visible(*found) + "\", expected \"" +
+                                                visible(*expected) + "\" for " + visible(prefix) + ", " +
+                                                where());
             FUZZ_CHECK(reader.at_end() == plain.at_end(), where());
-            FUZZ_CHECK(*found == *expected, "line moved by at_end, " + where());
             continue;
         }
-        for (unsigned t = 0; t < kind; ++t) FUZZ_CHECK(reader.at_end() == plain.at_end(), where());
+        if (kind == 1) FUZZ_CHECK(reader.at_end() == plain.at_end(), where());
 
         const std::optional<std::string> expected = plain.read_line();
         if (!expected) {
             FUZZ_CHECK(reader.at_end(), where());
             bool past_end = false;
             try {
-                (void)reader.read_line();
+                reader.skip_line();
             } catch (const Failure& failure) {
                 past_end = failure.code() == FailureCode::InputPastEnd;
             }
             FUZZ_CHECK(past_end, "no failure past the end, " + where());
             return 0;
         }
-        const std::string_view line = reader.read_line();
-        FUZZ_CHECK(line == *expected,
-                   "read \"" + visible(line) + "\", expected \"" + visible(*expected) + "\", " + where());
-        // The line stays valid across the end-of-file test.
+        if (kind == 2) {
+            tollog::timeacct::DisconnectParts parts;
+            reader.take_line(parts);
+            const std::string_view code =
+                expected->size() <= 2 ? std::string_view{} : std::string_view(*expected).substr(2, 5);
+            FUZZ_CHECK(parts.code() == code, "code \"" + visible(parts.code()) + "\" of \"" +
+                                                 visible(*expected) + "\", " + where());
+            const std::string_view field = tollog::timeacct::elapsed_time_field(*expected);
+            FUZZ_CHECK(parts.field() == field, "field \"" + visible(parts.field()) + "\", expected \"" +
+                                                   visible(field) + "\" of \"" + visible(*expected) + "\", " +
+                                                   where());
+        } else {
+            Collected line;
+            reader.take_line(line);
+            FUZZ_CHECK(line.sound(), "a line handed on wrongly, " + where());
+            FUZZ_CHECK(line.text == *expected, "read \"" + visible(line.text) + "\", expected \"" +
+                                                   visible(*expected) + "\", " + where());
+        }
         FUZZ_CHECK(reader.at_end() == plain.at_end(), where());
-        FUZZ_CHECK(line == *expected, "line moved by at_end, " + where());
     }
 }

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/failure.hpp"
 #include "fuzz_support.hpp"
 #include "screenkit/console.hpp"
-#include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "timeacct/file_table.hpp"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string code = line->size() <= 2 ? std::string() : line->substr(2, 5);
         for (int k = 1; k <= ta::kNodes; ++k) {
             if (node_codes[static_cast<std::size_t>(k)] != code) continue;
-            tollog::fuzz::plain_add_to_totals(totals[static_cast<std::size_t>(k)], ta::elapsed_time(*line));
+            ta::add_to_totals(totals[static_cast<std::size_t>(k)], ta::elapsed_time(*line));
             break;
         }
     }

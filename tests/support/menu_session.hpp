@@ -16,6 +16,9 @@ namespace tollog::testing {
 class MenuSession {
 public:
     MenuSession() = default;
+    // Files read as the options say: a small buffer puts refills inside
+    // lines and records.
+    explicit MenuSession(timeacct::FileTable::ReadOptions options) : files_(options) {}
     MenuSession(const MenuSession&) = delete;
     MenuSession& operator=(const MenuSession&) = delete;
 

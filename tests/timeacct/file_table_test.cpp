@@ -1,10 +1,9 @@
 #include "timeacct/file_table.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "support/failure_of.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/line_text.hpp"
 #include "support/scratch_directory.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/signal_watch.hpp"
@@ -30,12 +30,14 @@ TEST(FileTable, ReadsTheLinesOfAFile) {
     FileTable files;
     files.open_for_reading("TOLLOG.TIM", kReadChannel);
     std::vector<std::string> lines;
-    while (!files.end_of_file(kReadChannel)) lines.emplace_back(files.read_line(kReadChannel));
+    while (!files.end_of_file(kReadChannel))
+        lines.emplace_back(testing::read_line(files.reader(kReadChannel)));
     EXPECT_EQ(lines, (std::vector<std::string>{"3/01/87", "x", "D 00:01:02:03"}));
-    EXPECT_EQ(failure_of([&] { files.read_line(kReadChannel); }), FailureCode::InputPastEnd);
+    EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(kReadChannel)); }), FailureCode::InputPastEnd);
     files.close(kReadChannel);
     EXPECT_FALSE(files.is_open(kReadChannel));
-    EXPECT_EQ(dir.read_file("TOLLOG.TIM"), "3/01/87\r\nx\r\nD 00:01:02:03\r\n") << "the file read is left as it was";
+    EXPECT_EQ(dir.read_file("TOLLOG.TIM"), "3/01/87\r\nx\r\nD 00:01:02:03\r\n")
+        << "the file read is left as it was";
 }
 
 TEST(FileTable, OpeningForReadingFails) {
@@ -46,10 +48,13 @@ TEST(FileTable, OpeningForReadingFails) {
     };
     const std::vector<Case> cases = {
         {"missing file", [](const ScratchDirectory&) {}, FailureCode::FileNotFound},
-        {"a directory", [](const ScratchDirectory& d) { std::filesystem::create_directory(d.path() / "TOLLOG.TIM"); },
+        {"a directory",
+         [](const ScratchDirectory& d) { std::filesystem::create_directory(d.path() / "TOLLOG.TIM"); },
          FailureCode::PathFileAccessError},
         {"a dangling link",
-         [](const ScratchDirectory& d) { std::filesystem::create_symlink("nowhere", d.path() / "TOLLOG.TIM"); },
+         [](const ScratchDirectory& d) {
+             std::filesystem::create_symlink("nowhere", d.path() / "TOLLOG.TIM");
+         },
          FailureCode::FileNotFound},
     };
     for (const Case& c : cases) {
@@ -84,7 +89,7 @@ TEST(FileTable, OpeningAnOpenChannelFails) {
     EXPECT_EQ(failure_of([&] { files.open_for_writing("b", 1); }), FailureCode::FileAlreadyOpen);
     EXPECT_EQ(failure_of([&] { files.open_for_writing("x", 2); }), FailureCode::FileAlreadyOpen);
     EXPECT_EQ(failure_of([&] { files.open_for_reading("b", 2); }), FailureCode::FileAlreadyOpen);
-    EXPECT_EQ(files.read_line(1), "first") << "the open file stays as it was";
+    EXPECT_EQ(testing::read_line(files.reader(1)), "first") << "the open file stays as it was";
     EXPECT_EQ(dir.read_file("b"), "other\r\n");
     EXPECT_FALSE(dir.exists("x"));
 }
@@ -93,7 +98,7 @@ TEST(FileTable, ChannelsOutOfUseFail) {
     ScratchDirectory dir;
     dir.write_file("a", "first\r\n");
     FileTable files;
-    EXPECT_EQ(failure_of([&] { files.read_line(1); }), FailureCode::BadFileName);
+    EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(1)); }), FailureCode::BadFileName);
     EXPECT_EQ(failure_of([&] { files.end_of_file(2); }), FailureCode::BadFileName);
     EXPECT_EQ(failure_of([&] { files.write_line(2, "x"); }), FailureCode::BadFileName);
     EXPECT_EQ(failure_of([&] { files.open_for_reading("a", 3); }), FailureCode::BadFileName);
@@ -102,7 +107,7 @@ TEST(FileTable, ChannelsOutOfUseFail) {
     files.open_for_reading("a", 1);
     files.open_for_writing("w", 2);
     EXPECT_EQ(failure_of([&] { files.write_line(1, "x"); }), FailureCode::BadFileMode);
-    EXPECT_EQ(failure_of([&] { files.read_line(2); }), FailureCode::BadFileMode);
+    EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(2)); }), FailureCode::BadFileMode);
     EXPECT_EQ(dir.read_file("a"), "first\r\n");
 }
 
@@ -153,10 +158,16 @@ TEST(FileTable, ALinkAtTheNameIsReplacedNotWrittenThrough) {
     };
     namespace fs = std::filesystem;
     const std::vector<Case> cases = {
-        {"a symbolic link to the call log", [](const fs::path& name, const fs::path&) { fs::create_symlink("TOLLOG.TIM", name); }},
-        {"a hard link to the call log", [](const fs::path& name, const fs::path&) { fs::create_hard_link("TOLLOG.TIM", name); }},
-        {"a symbolic link out of the directory", [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside, name); }},
-        {"a dangling symbolic link", [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside.string() + ".missing", name); }},
+        {"a symbolic link to the call log",
+         [](const fs::path& name, const fs::path&) { fs::create_symlink("TOLLOG.TIM", name); }},
+        {"a hard link to the call log",
+         [](const fs::path& name, const fs::path&) { fs::create_hard_link("TOLLOG.TIM", name); }},
+        {"a symbolic link out of the directory",
+         [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside, name); }},
+        {"a dangling symbolic link",
+         [](const fs::path& name, const fs::path& outside) {
+             fs::create_symlink(outside.string() + ".missing", name);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +183,7 @@ TEST(FileTable, ALinkAtTheNameIsReplacedNotWrittenThrough) {
         FileTable files;
         files.open_for_reading("TOLLOG.TIM", kReadChannel);
         files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
-        files.write_line(kWriteChannel, files.read_line(kReadChannel));
+        files.write_line(kWriteChannel, testing::read_line(files.reader(kReadChannel)));
         files.close_all();
 
         EXPECT_EQ(outer.read_file("work/TOLLOG.TIM"), call_log);
@@ -204,7 +215,8 @@ TEST(FileTable, ANameReachingOutOfTheDirectoryIsRefused) {
             << ::testing::PrintToString(month);
         EXPECT_FALSE(files.is_open(kWriteChannel));
     }
-    EXPECT_EQ(failure_of([&] { files.open_for_writing("sub/TOLLOG.LOG", kWriteChannel); }), FailureCode::BadFileName);
+    EXPECT_EQ(failure_of([&] { files.open_for_writing("sub/TOLLOG.LOG", kWriteChannel); }),
+              FailureCode::BadFileName);
     EXPECT_EQ(dir.listing(), before);
     EXPECT_EQ(dir.read_file("sub/TOLLOG.LOG"), "kept\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "TOLLOG"));
@@ -273,7 +285,7 @@ TEST(FileTable, AnAbandonedFileLeavesTheEarlierOne) {
         FileTable files;
         files.open_for_reading("TOLLOG.TIM", kReadChannel);
         files.open_for_writing("TOLLOG5.LOG", kWriteChannel);
-        files.write_line(kWriteChannel, files.read_line(kReadChannel));
+        files.write_line(kWriteChannel, testing::read_line(files.reader(kReadChannel)));
         files.close_all_quietly();
         EXPECT_FALSE(files.is_open(kReadChannel));
         EXPECT_FALSE(files.is_open(kWriteChannel));
@@ -314,8 +326,8 @@ TEST(FileTable, ATerminatingSignalBeforeTheCloseKeepsTheEarlierFile) {
 // UTF-8, the bytes as they are elsewhere; reading finds what writing made.
 TEST(FileTable, NamesAreInTheLocalesCharacterSet) {
     const std::string typed = monthly_log_name("\x82");  // é on the PC
-    for (const auto& [encoding, on_disk] :
-         {std::pair{NameEncoding::Utf8, "TOLLOG\xc3\xa9.LOG"s}, std::pair{NameEncoding::Bytes, "TOLLOG\x82.LOG"s}}) {
+    for (const auto& [encoding, on_disk] : {std::pair{NameEncoding::Utf8, "TOLLOG\xc3\xa9.LOG"s},
+                                            std::pair{NameEncoding::Bytes, "TOLLOG\x82.LOG"s}}) {
         SCOPED_TRACE(on_disk);
         ScratchDirectory dir;
         FileTable files(encoding);
@@ -324,7 +336,7 @@ TEST(FileTable, NamesAreInTheLocalesCharacterSet) {
         files.close(kWriteChannel);
         EXPECT_EQ(dir.listing(), on_disk + "\n");
         files.open_for_reading(typed, kReadChannel);
-        EXPECT_EQ(files.read_line(kReadChannel), "D CAPAL 00:00:01:02");
+        EXPECT_EQ(testing::read_line(files.reader(kReadChannel)), "D CAPAL 00:00:01:02");
     }
 }
 

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "support/failure_of.hpp"
+#include "support/line_text.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace tollog::timeacct {
@@ -15,21 +18,31 @@ namespace {
 
 using namespace std::string_literals;
 using testing::failure_of;
+using testing::next_line_starting_with;
+using testing::read_line;
 using testing::ScratchDirectory;
 using Lines = std::vector<std::string>;
 
-LineReader reader_of(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size) {
+LineReader reader_of(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                     ScanWidth width = widest_scan_width()) {
     dir.write_file("f", bytes);
-    return LineReader(FileDescriptor(::open("f", O_RDONLY | O_CLOEXEC)), "f", buffer_size);
+    return LineReader(FileDescriptor(::open("f", O_RDONLY | O_CLOEXEC)), "f", buffer_size, width);
+}
+
+// The scan widths this processor runs: each is held to the same lines.
+std::vector<ScanWidth> widths() {
+    ScanWidth all[kScanWidths];
+    return {all, all + scan_widths(all)};
 }
 
 // Every line until the end, each copied only after the end-of-file test
 // that follows it, which must leave the line in place.
-Lines read_all(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size) {
-    LineReader reader = reader_of(dir, bytes, buffer_size);
+Lines read_all(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+               ScanWidth width = widest_scan_width()) {
+    LineReader reader = reader_of(dir, bytes, buffer_size, width);
     Lines lines;
     while (!reader.at_end()) {
-        const std::string_view line = reader.read_line();
+        const std::string line = read_line(reader);
         const bool end = reader.at_end();
         lines.emplace_back(line);
         if (end) break;
@@ -76,10 +89,16 @@ const std::vector<Case>& cases() {
         {"NUL dropped", "a\0b\0\r\n\0"s, {"ab", ""}},
         {"NUL between LF and CR", "a\n\0\rb\r"s, {"a\n\rb"}},
         {"NUL between CR and LF", "a\r\0\nb\r"s, {"a", "\nb"}},
-        {"26 in the middle", "ab\r\ncd\x1a" "ef\r\ngh\r\n", {"ab", "cd"}},
+        {"26 in the middle",
+         "ab\r\ncd\x1a"
+         "ef\r\ngh\r\n",
+         {"ab", "cd"}},
         {"26 at a line start", "ab\r\n\x1a\r\ncd", {"ab"}},
         {"26 after a CR", "ab\r\x1a\n", {"ab"}},
-        {"26 first", "\x1a" "ab\r\n", {}},
+        {"26 first",
+         "\x1a"
+         "ab\r\n",
+         {}},
         {"empty lines", "\r\n\r\n\r\r", {"", "", "", ""}},
         {"CR CR LF", "a\r\r\n", {"a", ""}},
         {"LF after a CR LF", "a\r\n\nb", {"a", "\nb"}},
@@ -97,8 +116,8 @@ TEST(LineReader, ReadsTheLinesOfEachCase) {
     }
 }
 
-Lines lines_visited(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                    std::string_view prefix);
+Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                          std::string_view prefix, ScanWidth width = widest_scan_width());
 Lines only_starting_with(const Lines& lines, std::string_view prefix);
 
 // Buffer sizes from 1 byte up put a refill at every offset of each case.
@@ -108,14 +127,15 @@ TEST(LineReader, GivesTheSameLinesWhereverTheBufferEnds) {
         for (std::size_t size = 1; size <= c.bytes.size() + 1; ++size) {
             EXPECT_EQ(read_all(dir, c.bytes, size), c.lines) << c.what << ", buffer of " << size;
             for (const char* prefix : {"a", "ab"})
-                EXPECT_EQ(lines_visited(dir, c.bytes, size, prefix), only_starting_with(c.lines, prefix))
-                    << c.what << ", prefix \"" << prefix << "\", buffer of " << size << ", visited";
+                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix),
+                          only_starting_with(c.lines, prefix))
+                    << c.what << ", prefix \"" << prefix << "\", buffer of " << size;
         }
     }
 }
 
 // Random files of the bytes that matter, long enough to cross the 64-byte
-// blocks of the scan, against the plain reading.
+// blocks of the scan, against the plain reading, with every scan width.
 TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
     ScratchDirectory dir;
     std::mt19937 random(20240501);
@@ -130,18 +150,21 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
             if (c == 26 && rare(random) != 0) c = 'x';  // keep most files long
             bytes += c;
         }
-        for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100}, kReadBufferSize})
-            ASSERT_EQ(read_all(dir, bytes, size), plain_reading(bytes)) << "round " << round << ", buffer of " << size;
+        for (const ScanWidth width : widths())
+            for (std::size_t size :
+                 {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100}, kReadBufferSize})
+                ASSERT_EQ(read_all(dir, bytes, size, width), plain_reading(bytes))
+                    << "round " << round << ", buffer of " << size << ", width " << static_cast<int>(width);
     }
 }
 
-// The lines that next_line_starting_with finds, each copied after an
-// end-of-file test.
+// The lines that a seek for the prefix's first character and a look at
+// the rest find, each copied after an end-of-file test.
 Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                          std::string_view prefix) {
-    LineReader reader = reader_of(dir, bytes, buffer_size);
+                          std::string_view prefix, ScanWidth width) {
+    LineReader reader = reader_of(dir, bytes, buffer_size, width);
     Lines lines;
-    while (const auto line = reader.next_line_starting_with(prefix)) {
+    while (const auto line = next_line_starting_with(reader, prefix)) {
         reader.at_end();
         lines.emplace_back(*line);
     }
@@ -149,12 +172,20 @@ Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, s
     return lines;
 }
 
-// The lines that for_each_line_starting_with visits.
-Lines lines_visited(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                    std::string_view prefix) {
-    LineReader reader = reader_of(dir, bytes, buffer_size);
+// The lines beginning with one character, as the listing takes them: as
+// many at a time as whole_lines gives, the others one by one.
+Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                       char first, ScanWidth width) {
+    LineReader reader = reader_of(dir, bytes, buffer_size, width);
     Lines lines;
-    reader.for_each_line_starting_with(prefix, [&](std::string_view line) { lines.emplace_back(line); });
+    std::string_view batch[3];
+    for (;;) {
+        const std::size_t n = reader.whole_lines(first, batch, std::size(batch));
+        lines.insert(lines.end(), batch, batch + n);
+        if (n != 0) continue;
+        if (!reader.seek(first)) break;
+        lines.push_back(read_line(reader));
+    }
     EXPECT_TRUE(reader.at_end());
     return lines;
 }
@@ -169,8 +200,8 @@ Lines only_starting_with(const Lines& lines, std::string_view prefix) {
 // Mostly call-log-like lines, with now and then the bytes that make the
 // bulk skip give way to reading line by line.
 std::string random_file(std::mt19937& random, std::size_t tokens, bool odd_bytes) {
-    static const std::vector<std::string> common = {"\r\n", "\r\n", "\r\n", "\r", "a", "b", "3", "D", "1", "0",
-                                                    "3/05/87", "D 00:01:02:03", "10/01"};
+    static const std::vector<std::string> common = {
+        "\r\n", "\r\n", "\r\n", "\r", "a", "b", "3", "D", "1", "0", "3/05/87", "D 00:01:02:03", "10/01"};
     static const std::vector<std::string> odd = {"\n", "\n\r", std::string(1, '\0'), "\x1a"};
     std::uniform_int_distribution<std::size_t> pick_common(0, common.size() - 1);
     std::uniform_int_distribution<std::size_t> pick_odd(0, odd.size() - 1);
@@ -187,7 +218,7 @@ std::string random_file(std::mt19937& random, std::size_t tokens, bool odd_bytes
     return bytes;
 }
 
-TEST(LineReader, NextLineStartingWithFindsWhatReadingEveryLineFinds) {
+TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
     ScratchDirectory dir;
     for (const Case& c : cases()) {
         for (const char* prefix : {"", "a", "c", "\n", "ab"}) {
@@ -195,8 +226,6 @@ TEST(LineReader, NextLineStartingWithFindsWhatReadingEveryLineFinds) {
                 const Lines wanted = only_starting_with(c.lines, prefix);
                 EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix), wanted)
                     << c.what << ", prefix \"" << prefix << "\", buffer of " << size;
-                EXPECT_EQ(lines_visited(dir, c.bytes, size, prefix), wanted)
-                    << c.what << ", prefix \"" << prefix << "\", buffer of " << size << ", visited";
             }
         }
     }
@@ -205,15 +234,21 @@ TEST(LineReader, NextLineStartingWithFindsWhatReadingEveryLineFinds) {
         const std::string bytes = random_file(random, static_cast<std::size_t>(round) * 4, round % 2 == 1);
         const Lines all = plain_reading(bytes);
         for (const char* prefix : {"3", "1", "10", "D", "", "b", "3/05"}) {
-            for (std::size_t size :
-                 {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize}) {
-                const Lines wanted = only_starting_with(all, prefix);
-                ASSERT_EQ(lines_starting_with(dir, bytes, size, prefix), wanted)
-                    << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size << ", file "
-                    << ::testing::PrintToString(bytes);
-                ASSERT_EQ(lines_visited(dir, bytes, size, prefix), wanted)
-                    << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
-                    << ", visited, file " << ::testing::PrintToString(bytes);
+            const Lines wanted = only_starting_with(all, prefix);
+            for (const ScanWidth width : widths()) {
+                for (std::size_t size :
+                     {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize}) {
+                    ASSERT_EQ(lines_starting_with(dir, bytes, size, prefix, width), wanted)
+                        << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
+                        << ", width " << static_cast<int>(width) << ", file "
+                        << ::testing::PrintToString(bytes);
+                    if (std::strlen(prefix) == 1) {
+                        ASSERT_EQ(lines_in_batches(dir, bytes, size, prefix[0], width), wanted)
+                            << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
+                            << ", width " << static_cast<int>(width) << ", in batches, file "
+                            << ::testing::PrintToString(bytes);
+                    }
+                }
             }
         }
     }
@@ -231,24 +266,33 @@ TEST(LineReader, ReadsATenMegabyteLine) {
 
 TEST(LineReader, EndOfFileConsumesNothing) {
     ScratchDirectory dir;
-    LineReader reader = reader_of(dir, "\0a\r\nb\x1a" "c"s, 4);
+    LineReader reader = reader_of(dir,
+                                  "\0a\r\nb\x1a"
+                                  "c"s,
+                                  4);
     EXPECT_FALSE(reader.at_end()) << "a NUL is a byte";
     EXPECT_FALSE(reader.at_end());
-    EXPECT_EQ(reader.read_line(), "a");
+    EXPECT_EQ(read_line(reader), "a");
     EXPECT_FALSE(reader.at_end());
-    EXPECT_EQ(reader.read_line(), "b");
+    EXPECT_EQ(read_line(reader), "b");
     EXPECT_TRUE(reader.at_end());
     EXPECT_TRUE(reader.at_end());
 }
 
 TEST(LineReader, ReadingAtTheEndFails) {
     ScratchDirectory dir;
-    const std::vector<std::pair<std::string, int>> files = {{"", 0}, {"a\r\n", 1}, {"a", 1}, {"a\r\n\x1a" "b\r\n", 1}};
+    const std::vector<std::pair<std::string, int>> files = {{"", 0},
+                                                            {"a\r\n", 1},
+                                                            {"a", 1},
+                                                            {"a\r\n\x1a"
+                                                             "b\r\n",
+                                                             1}};
     for (const auto& [bytes, lines] : files) {
         LineReader reader = reader_of(dir, bytes, 2);
-        for (int i = 0; i < lines; ++i) reader.read_line();
-        EXPECT_EQ(failure_of([&] { reader.read_line(); }), FailureCode::InputPastEnd) << ::testing::PrintToString(bytes);
-        EXPECT_EQ(failure_of([&] { reader.read_line(); }), FailureCode::InputPastEnd) << "and again";
+        for (int i = 0; i < lines; ++i) read_line(reader);
+        EXPECT_EQ(failure_of([&] { read_line(reader); }), FailureCode::InputPastEnd)
+            << ::testing::PrintToString(bytes);
+        EXPECT_EQ(failure_of([&] { read_line(reader); }), FailureCode::InputPastEnd) << "and again";
     }
 }
 

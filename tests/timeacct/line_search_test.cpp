@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/line_text.hpp"
 #include "support/scratch_directory.hpp"
 #include "timeacct/file_table.hpp"
 
@@ -18,7 +19,8 @@ Lines found(std::string_view bytes, std::string_view prefix) {
     FileTable files;
     files.open_for_reading("f", kReadChannel);
     Lines lines;
-    while (const auto line = files.next_line_starting_with(kReadChannel, prefix)) lines.emplace_back(*line);
+    while (const auto line = testing::next_line_starting_with(files.reader(kReadChannel), prefix))
+        lines.emplace_back(*line);
     EXPECT_TRUE(files.end_of_file(kReadChannel));
     return lines;
 }

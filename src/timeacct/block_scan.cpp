@@ -1,0 +1,312 @@
+#include "timeacct/block_scan.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TOLLOG_X86 1
+#endif
+
+namespace tollog::timeacct {
+
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kEndOfFile = 26;
+
+// The raw bits of one block, from which every class bit follows.
+struct RawBits {
+    std::uint64_t cr;
+    std::uint64_t lf;
+    std::uint64_t nul_or_26;
+    std::uint64_t first[2];
+};
+
+// The class bits of a block from its raw bits and the byte before it.
+BlockClass from_raw(const RawBits& raw, char before) noexcept {
+    const std::uint64_t cr_in = before == kCr ? 1 : 0;
+    const std::uint64_t end_in = before == kCr || before == kLf ? 1 : 0;
+    const std::uint64_t after_cr = (raw.cr << 1) | cr_in;
+    const std::uint64_t after_end = ((raw.cr | raw.lf) << 1) | end_in;
+    return {after_end,
+            {after_end & raw.first[0], after_end & raw.first[1]},
+            raw.cr,
+            raw.nul_or_26 | (raw.lf & ~after_cr),
+            raw.cr | raw.nul_or_26};
+}
+
+// ---------------------------------------------------------------- scalar
+
+RawBits raw_scalar(const char* p, const char (&firsts)[2]) noexcept {
+    RawBits raw{0, 0, 0, {0, 0}};
+    for (std::size_t i = 0; i < kScanBlock; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        const char c = p[i];
+        if (c == kCr) raw.cr |= bit;
+        if (c == kLf) raw.lf |= bit;
+        if (c == 0 || c == kEndOfFile) raw.nul_or_26 |= bit;
+        if (c == firsts[0]) raw.first[0] |= bit;
+        if (c == firsts[1]) raw.first[1] |= bit;
+    }
+    return raw;
+}
+
+void classify_scalar(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept {
+    for (std::size_t b = 0; b < count; ++b) {
+        const char* block = p + b * kScanBlock;
+        out[b] = from_raw(raw_scalar(block, firsts), block[-1]);
+    }
+}
+
+bool busy_scalar(const char* p, char first) noexcept {
+    for (std::size_t i = 0; i < kScanBlock; ++i) {
+        const char c = p[i];
+        const char before = p[static_cast<std::ptrdiff_t>(i) - 1];
+        if (c == first && (before == kCr || before == kLf)) return true;
+        if (c == 0 || c == kEndOfFile || (c == kLf && before != kCr)) return true;
+    }
+    return false;
+}
+
+bool stop_scalar(const char* p) noexcept {
+    for (std::size_t i = 0; i < kScanBlock; ++i)
+        if (p[i] == kCr || p[i] == 0 || p[i] == kEndOfFile) return true;
+    return false;
+}
+
+std::size_t next_busy_scalar(const char* data, std::size_t block, std::size_t blocks, char first) noexcept {
+    while (block < blocks && !busy_scalar(data + block * kScanBlock, first)) ++block;
+    return block;
+}
+
+std::size_t next_stop_scalar(const char* data, std::size_t block, std::size_t blocks) noexcept {
+    while (block < blocks && !stop_scalar(data + block * kScanBlock)) ++block;
+    return block;
+}
+
+#if defined(TOLLOG_X86)
+
+// ---------------------------------------------------------------- SSE2
+
+std::uint64_t bits16(__m128i hits) noexcept {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))};
+}
+
+__m128i load16(const char* p) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+__m128i nul_or_26_16(__m128i v) noexcept {
+    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfFile)));
+}
+
+void classify_sse2(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept {
+    for (std::size_t b = 0; b < count; ++b) {
+        const char* block = p + b * kScanBlock;
+        RawBits raw{0, 0, 0, {0, 0}};
+        for (int part = 0; part < 4; ++part) {
+            const __m128i v = load16(block + 16 * part);
+            raw.cr |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr))) << (16 * part);
+            raw.lf |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))) << (16 * part);
+            raw.nul_or_26 |= bits16(nul_or_26_16(v)) << (16 * part);
+            raw.first[0] |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(firsts[0]))) << (16 * part);
+            raw.first[1] |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(firsts[1]))) << (16 * part);
+        }
+        out[b] = from_raw(raw, block[-1]);
+    }
+}
+
+// A wanted line start or an odd byte among the 16 bytes at p, as a vector.
+__m128i busy16(const char* p, char first) noexcept {
+    const __m128i v = load16(p);
+    const __m128i before = load16(p - 1);
+    const __m128i cr_before = _mm_cmpeq_epi8(before, _mm_set1_epi8(kCr));
+    const __m128i end_before = _mm_or_si128(cr_before, _mm_cmpeq_epi8(before, _mm_set1_epi8(kLf)));
+    const __m128i start = _mm_and_si128(end_before, _mm_cmpeq_epi8(v, _mm_set1_epi8(first)));
+    const __m128i lf_alone = _mm_andnot_si128(cr_before, _mm_cmpeq_epi8(v, _mm_set1_epi8(kLf)));
+    return _mm_or_si128(start, _mm_or_si128(lf_alone, nul_or_26_16(v)));
+}
+
+std::size_t next_busy_sse2(const char* data, std::size_t block, std::size_t blocks, char first) noexcept {
+    for (; block < blocks; ++block) {
+        const char* p = data + block * kScanBlock;
+        const __m128i any = _mm_or_si128(_mm_or_si128(busy16(p, first), busy16(p + 16, first)),
+                                         _mm_or_si128(busy16(p + 32, first), busy16(p + 48, first)));
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
+    return block;
+}
+
+__m128i stop16(const char* p) noexcept {
+    const __m128i v = load16(p);
+    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)), nul_or_26_16(v));
+}
+
+std::size_t next_stop_sse2(const char* data, std::size_t block, std::size_t blocks) noexcept {
+    for (; block < blocks; ++block) {
+        const char* p = data + block * kScanBlock;
+        const __m128i any = _mm_or_si128(_mm_or_si128(stop16(p), stop16(p + 16)),
+                                         _mm_or_si128(stop16(p + 32), stop16(p + 48)));
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
+    return block;
+}
+
+// ---------------------------------------------------------------- AVX2
+
+#define TOLLOG_AVX2 __attribute__((target("avx2")))
+
+TOLLOG_AVX2 __m256i load32(const char* p) noexcept {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+TOLLOG_AVX2 std::uint64_t bits32(__m256i hits) noexcept {
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
+}
+
+TOLLOG_AVX2 __m256i nul_or_26_32(__m256i v) noexcept {
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
+                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kEndOfFile)));
+}
+
+TOLLOG_AVX2 void classify_avx2(const char* p, std::size_t count, const char (&firsts)[2],
+                               BlockClass* out) noexcept {
+    const __m256i cr = _mm256_set1_epi8(kCr);
+    const __m256i lf = _mm256_set1_epi8(kLf);
+    const __m256i first = _mm256_set1_epi8(firsts[0]);
+    const __m256i second = _mm256_set1_epi8(firsts[1]);
+    for (std::size_t b = 0; b < count; ++b) {
+        const char* block = p + b * kScanBlock;
+        const __m256i low = load32(block);
+        const __m256i high = load32(block + 32);
+        RawBits raw{
+            bits32(_mm256_cmpeq_epi8(low, cr)) | bits32(_mm256_cmpeq_epi8(high, cr)) << 32,
+            bits32(_mm256_cmpeq_epi8(low, lf)) | bits32(_mm256_cmpeq_epi8(high, lf)) << 32,
+            bits32(nul_or_26_32(low)) | bits32(nul_or_26_32(high)) << 32,
+            {bits32(_mm256_cmpeq_epi8(low, first)) | bits32(_mm256_cmpeq_epi8(high, first)) << 32, 0}};
+        raw.first[1] = firsts[1] == firsts[0] ? raw.first[0]
+                                              : bits32(_mm256_cmpeq_epi8(low, second)) |
+                                                    bits32(_mm256_cmpeq_epi8(high, second)) << 32;
+        out[b] = from_raw(raw, block[-1]);
+    }
+}
+
+TOLLOG_AVX2 __m256i busy32(const char* p, __m256i first) noexcept {
+    const __m256i v = load32(p);
+    const __m256i before = load32(p - 1);
+    const __m256i cr_before = _mm256_cmpeq_epi8(before, _mm256_set1_epi8(kCr));
+    const __m256i end_before = _mm256_or_si256(cr_before, _mm256_cmpeq_epi8(before, _mm256_set1_epi8(kLf)));
+    const __m256i start = _mm256_and_si256(end_before, _mm256_cmpeq_epi8(v, first));
+    const __m256i lf_alone = _mm256_andnot_si256(cr_before, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kLf)));
+    return _mm256_or_si256(start, _mm256_or_si256(lf_alone, nul_or_26_32(v)));
+}
+
+TOLLOG_AVX2 std::size_t next_busy_avx2(const char* data, std::size_t block, std::size_t blocks,
+                                       char first) noexcept {
+    const __m256i wanted = _mm256_set1_epi8(first);
+    for (; block < blocks; ++block) {
+        const char* p = data + block * kScanBlock;
+        const __m256i any = _mm256_or_si256(busy32(p, wanted), busy32(p + 32, wanted));
+        if (!_mm256_testz_si256(any, any)) break;
+    }
+    return block;
+}
+
+TOLLOG_AVX2 __m256i stop32(const char* p) noexcept {
+    const __m256i v = load32(p);
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCr)), nul_or_26_32(v));
+}
+
+TOLLOG_AVX2 std::size_t next_stop_avx2(const char* data, std::size_t block, std::size_t blocks) noexcept {
+    for (; block < blocks; ++block) {
+        const char* p = data + block * kScanBlock;
+        const __m256i any = _mm256_or_si256(stop32(p), stop32(p + 32));
+        if (!_mm256_testz_si256(any, any)) break;
+    }
+    return block;
+}
+
+// ---------------------------------------------------------------- AVX-512
+
+#define TOLLOG_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+TOLLOG_AVX512 __m512i load64(const char* p) noexcept { return _mm512_loadu_si512(p); }
+
+TOLLOG_AVX512 __mmask64 eq64(__m512i v, char c) noexcept {
+    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
+}
+
+TOLLOG_AVX512 void classify_avx512(const char* p, std::size_t count, const char (&firsts)[2],
+                                   BlockClass* out) noexcept {
+    for (std::size_t b = 0; b < count; ++b) {
+        const char* block = p + b * kScanBlock;
+        const __m512i v = load64(block);
+        RawBits raw{eq64(v, kCr), eq64(v, kLf), eq64(v, 0) | eq64(v, kEndOfFile), {eq64(v, firsts[0]), 0}};
+        raw.first[1] = firsts[1] == firsts[0] ? raw.first[0] : eq64(v, firsts[1]);
+        out[b] = from_raw(raw, block[-1]);
+    }
+}
+
+TOLLOG_AVX512 std::size_t next_busy_avx512(const char* data, std::size_t block, std::size_t blocks,
+                                           char first) noexcept {
+    for (; block < blocks; ++block) {
+        const char* p = data + block * kScanBlock;
+        const __m512i v = load64(p);
+        const __m512i before = load64(p - 1);
+        const __mmask64 cr_before = eq64(before, kCr);
+        const __mmask64 start = (cr_before | eq64(before, kLf)) & eq64(v, first);
+        const __mmask64 odd = eq64(v, 0) | eq64(v, kEndOfFile) | (eq64(v, kLf) & ~cr_before);
+        if ((start | odd) != 0) break;
+    }
+    return block;
+}
+
+TOLLOG_AVX512 std::size_t next_stop_avx512(const char* data, std::size_t block, std::size_t blocks) noexcept {
+    for (; block < blocks; ++block) {
+        const __m512i v = load64(data + block * kScanBlock);
+        if ((eq64(v, kCr) | eq64(v, 0) | eq64(v, kEndOfFile)) != 0) break;
+    }
+    return block;
+}
+
+bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
+bool has_avx512() noexcept { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+
+constexpr BlockScanner kSse2{ScanWidth::sse2, classify_sse2, next_busy_sse2, next_stop_sse2};
+constexpr BlockScanner kAvx2{ScanWidth::avx2, classify_avx2, next_busy_avx2, next_stop_avx2};
+constexpr BlockScanner kAvx512{ScanWidth::avx512, classify_avx512, next_busy_avx512, next_stop_avx512};
+
+#endif
+
+constexpr BlockScanner kScalar{ScanWidth::scalar, classify_scalar, next_busy_scalar, next_stop_scalar};
+
+}  // namespace
+
+ScanWidth widest_scan_width() noexcept {
+#if defined(TOLLOG_X86)
+    if (has_avx512()) return ScanWidth::avx512;
+    return has_avx2() ? ScanWidth::avx2 : ScanWidth::sse2;
+#else
+    return ScanWidth::scalar;
+#endif
+}
+
+const BlockScanner& block_scanner(ScanWidth width) noexcept {
+#if defined(TOLLOG_X86)
+    if (width == ScanWidth::avx512 && has_avx512()) return kAvx512;
+    if ((width == ScanWidth::avx2 || width == ScanWidth::avx512) && has_avx2()) return kAvx2;
+    if (width != ScanWidth::scalar) return kSse2;
+#endif
+    if (width == ScanWidth::scalar) return kScalar;
+    return block_scanner(widest_scan_width());
+}
+
+std::size_t scan_widths(ScanWidth (&widths)[kScanWidths]) noexcept {
+    std::size_t count = 0;
+    widths[count++] = ScanWidth::scalar;
+#if defined(TOLLOG_X86)
+    widths[count++] = ScanWidth::sse2;
+    if (has_avx2()) widths[count++] = ScanWidth::avx2;
+    if (has_avx512()) widths[count++] = ScanWidth::avx512;
+#endif
+    return count;
+}
+
+}  // namespace tollog::timeacct

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tollog::timeacct {
+
+// The line reader looks at its buffer 64 bytes at a time, one bit per
+// byte, for the few bytes that matter to the line rules. Each byte is
+// judged together with the byte before it, so a block is loaded with one
+// readable byte in front of it.
+inline constexpr std::size_t kScanBlock = 64;
+
+// One block as the line rules see it. Where the bytes are plain (no bit in
+// `odd`), every CR ends a line and every `starts` bit is the first byte of
+// a line; wherever `odd` has a bit, the lines must be read by the rules
+// byte by byte.
+struct BlockClass {
+    std::uint64_t starts = 0;         // the byte before is a CR or an LF
+    std::uint64_t leads[2] = {0, 0};  // starts that hold the first and the second byte asked for
+    std::uint64_t cr = 0;             // CR
+    std::uint64_t odd = 0;            // NUL, 26, or an LF that does not follow a CR
+    std::uint64_t stops = 0;          // CR, NUL, 26: where a line's text is interrupted
+};
+
+// The ways of working the blocks out: with 64-byte vectors (AVX-512), with
+// 32-byte vectors (AVX2), with 16-byte vectors (SSE2), or a byte at a
+// time. They give the same bits; the widest the processor has is used, and
+// tests pick each in turn.
+enum class ScanWidth { scalar, sse2, avx2, avx512 };
+inline constexpr std::size_t kScanWidths = 4;
+
+struct BlockScanner {
+    ScanWidth width;
+    // The classes of `count` blocks from p, their leads for the bytes
+    // `first` and `second`; p[-1] must be readable.
+    void (*classify)(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept;
+    // The first of the blocks [block, blocks) of `data` that holds a byte
+    // `first` after a CR or an LF, or an odd byte; `blocks` when none does.
+    // data[-1] must be readable.
+    std::size_t (*next_busy)(const char* data, std::size_t block, std::size_t blocks, char first) noexcept;
+    // The first of the blocks [block, blocks) that holds a CR, NUL or 26;
+    // `blocks` when none does.
+    std::size_t (*next_stop)(const char* data, std::size_t block, std::size_t blocks) noexcept;
+};
+
+// The widest width this processor runs.
+ScanWidth widest_scan_width() noexcept;
+// The scanner of a width; a width the processor lacks gives the widest it has.
+const BlockScanner& block_scanner(ScanWidth width) noexcept;
+// Every width this processor runs, narrowest first.
+std::size_t scan_widths(ScanWidth (&widths)[kScanWidths]) noexcept;
+
+}  // namespace tollog::timeacct

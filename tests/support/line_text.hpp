@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "timeacct/line_reader.hpp"
+
+namespace tollog::testing {
+
+// A line put together from what the reader hands its sink, for tests that
+// compare whole lines. It also checks the sink's side of the bargain: a
+// line comes whole or in pieces, never both, and ends once.
+class LineText {
+public:
+    void whole(std::string_view line) {
+        text_.assign(line);
+        ended_ = whole_ = true;
+    }
+    bool piece(std::string_view text) {
+        EXPECT_FALSE(whole_ || ended_) << "a piece after the line";
+        EXPECT_FALSE(text.empty()) << "an empty piece";
+        text_.append(text);
+        return true;
+    }
+    void end() {
+        EXPECT_FALSE(whole_ || ended_) << "the end of a line twice";
+        ended_ = true;
+    }
+    void clear() {
+        text_.clear();
+        ended_ = whole_ = false;
+    }
+
+    const std::string& text() const { return text_; }
+    bool ended() const { return ended_; }
+
+private:
+    std::string text_;
+    bool ended_ = false;
+    bool whole_ = false;
+};
+
+inline std::string read_line(timeacct::LineReader& reader) {
+    LineText line;
+    reader.take_line(line);
+    EXPECT_TRUE(line.ended());
+    return line.text();
+}
+
+// The next line that begins with `prefix`: a seek for its first character,
+// then the line; nothing when the file ends first.
+inline std::optional<std::string> next_line_starting_with(timeacct::LineReader& reader,
+                                                          std::string_view prefix) {
+    for (;;) {
+        if (prefix.empty() ? reader.at_end() : !reader.seek(prefix.front())) return std::nullopt;
+        std::string line = read_line(reader);
+        if (line.starts_with(prefix)) return line;
+    }
+}
+
+}  // namespace tollog::testing

@@ -1,0 +1,124 @@
+// Each speed trick held to the plain rule it stands in for: the field
+// found and read eight bytes at a time, the carry without branches, and
+// the listing's whole-number sums, on tables of cases and on random input.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "timeacct/carry_without_branches.hpp"
+#include "timeacct/field_scan.hpp"
+#include "timeacct/node_sums.hpp"
+#include "timeacct/record_rules.hpp"
+
+namespace tollog::timeacct {
+namespace {
+
+bool same(const ElapsedTime& a, const ElapsedTime& b) {
+    return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds;
+}
+bool same(const TimeTotals& a, const TimeTotals& b) {
+    return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds;
+}
+
+// Disconnect lines of every shape the field rules tell apart.
+std::vector<std::string> disconnect_lines() {
+    std::vector<std::string> lines = {"",
+                                      "D",
+                                      "D CAPAL 00:01:02:03 Disconnect",
+                                      "D CAPAL 00:01:02:0",
+                                      "D CAPAL 00:",
+                                      "D 00:00:00:00 00:11:22:33",
+                                      "D CAPAL 12:34:56",
+                                      "D XY",
+                                      "D CAPAL 00:1a:2b:3c",
+                                      "D CAPAL 00: 1: 2: 3",
+                                      "D CAPAL 00:.5:-1:+2",
+                                      "D CAPAL 00:99:99:99",
+                                      "D CAPAL x00:01:02:03 00:04:05:06",
+                                      "D CAPAL 0 00:12:34:56"};
+    std::mt19937 random(13);
+    const std::string alphabet = " 0:123459D.-x";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> length(0, 40);
+    for (int i = 0; i < 5000; ++i) {
+        std::string line = "D";
+        for (std::size_t n = length(random); n > 0; --n) line += alphabet[pick(random)];
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(QuickRules, TheFieldScanFindsAndReadsWhatTheRuleDoes) {
+    for (const std::string& line : disconnect_lines()) {
+        const std::string_view field = elapsed_time_field(line);
+        ASSERT_EQ(field_scan::elapsed_time_field(line), field) << line;
+        ASSERT_TRUE(same(field_scan::elapsed_time_of_field(field), elapsed_time_of_field(field))) << line;
+    }
+}
+
+// Random records, usual and not, added with and without branches.
+TEST(QuickRules, TheCarryWithoutBranchesAddsAsTheRuleDoes) {
+    std::mt19937 random(59);
+    std::uniform_int_distribution<int> part(-5, 130);
+    std::uniform_int_distribution<int> tenths(0, 9);
+    for (int round = 0; round < 200; ++round) {
+        TimeTotals plain;
+        TimeTotals quick;
+        for (int i = 0; i < 200; ++i) {
+            const auto value = [&] {
+                const float v = static_cast<float>(part(random));
+                return round % 3 == 0 ? v + static_cast<float>(tenths(random)) / 10 : v;
+            };
+            const ElapsedTime record{value(), value(), value()};
+            add_to_totals(plain, record);
+            add_to_totals_without_branches(quick, record);
+            ASSERT_TRUE(same(plain, quick)) << "round " << round << ", record " << i;
+        }
+    }
+}
+
+// The listing's way with one node: usual records summed and folded, the
+// others added by the rule, as node_time_listing does it.
+TEST(QuickRules, NodeSumsFoldIntoTheTotalsTheRuleGives) {
+    std::mt19937 random(24);
+    std::uniform_int_distribution<int> minutes(0, 59);
+    std::uniform_int_distribution<int> hours(0, 99);
+    std::uniform_int_distribution<int> odd(0, 30);
+    for (int round = 0; round < 100; ++round) {
+        TimeTotals plain;
+        TimeTotals folded;
+        ElapsedTime last_plain;
+        ElapsedTime last_folded;
+        NodeSums sums;
+        sums.start(folded);
+        for (int i = 0; i < 300; ++i) {
+            char field[32];
+            // Now and then a field the sums cannot take: seconds above 59,
+            // or not two digits.
+            if (odd(random) == 0)
+                std::snprintf(field, sizeof field, "%02d:%02d:%d", hours(random), minutes(random),
+                              60 + odd(random));
+            else
+                std::snprintf(field, sizeof field, "%02d:%02d:%02d", hours(random), minutes(random),
+                              minutes(random));
+            last_plain = elapsed_time_of_field(field);
+            add_to_totals(plain, last_plain);
+            const std::int32_t parts = field_scan::usual_field(field);
+            if (sums.take(parts)) continue;
+            sums.fold_into(folded, last_folded);
+            sums.start(folded);
+            if (sums.take(parts)) continue;
+            last_folded = elapsed_time_of_field(field);
+            add_to_totals(folded, last_folded);
+            sums.start(folded);
+        }
+        sums.fold_into(folded, last_folded);
+        EXPECT_TRUE(same(plain, folded)) << "round " << round;
+        EXPECT_TRUE(same(last_plain, last_folded)) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace tollog::timeacct
