@@ -1,10 +1,11 @@
 #include "bench_files.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <system_error>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
+#include <system_error>
 
 namespace tollog::bench {
 
@@ -17,9 +18,8 @@ TemporaryLog::TemporaryLog(const LogOptions& options) {
     const std::string path = (folder / name_).string();
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) throw std::runtime_error("cannot create " + path);
-    bytes_ = generate_log(options, [&](std::string_view chunk) {
-        std::fwrite(chunk.data(), 1, chunk.size(), out);
-    });
+    bytes_ = generate_log(options,
+                          [&](std::string_view chunk) { std::fwrite(chunk.data(), 1, chunk.size(), out); });
     if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + path);
 }
 

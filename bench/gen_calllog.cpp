@@ -27,10 +27,14 @@ bool parse_size(std::string_view text, std::uint64_t& bytes) {
     if (end == copy.c_str()) return false;
     std::uint64_t scale = 1;
     const std::string_view suffix(end);
-    if (suffix == "K" || suffix == "k") scale = 1ull << 10;
-    else if (suffix == "M" || suffix == "m") scale = 1ull << 20;
-    else if (suffix == "G" || suffix == "g") scale = 1ull << 30;
-    else if (!suffix.empty()) return false;
+    if (suffix == "K" || suffix == "k")
+        scale = 1ull << 10;
+    else if (suffix == "M" || suffix == "m")
+        scale = 1ull << 20;
+    else if (suffix == "G" || suffix == "g")
+        scale = 1ull << 30;
+    else if (!suffix.empty())
+        return false;
     bytes = value * scale;
     return true;
 }
@@ -46,8 +50,10 @@ int main(int argc, char** argv) {
             options.kind = tollog::bench::LogKind::MonthlyLog;
         } else if ((flag == "--month" || flag == "--seed") && i + 1 < argc) {
             const unsigned long long value = std::strtoull(argv[++i], nullptr, 10);
-            if (flag == "--seed") options.seed = value;
-            else options.month = static_cast<int>(value);
+            if (flag == "--seed")
+                options.seed = value;
+            else
+                options.month = static_cast<int>(value);
         } else {
             return usage();
         }

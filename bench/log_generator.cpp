@@ -5,11 +5,11 @@
 
 namespace tollog::bench {
 
-const std::string_view kNodeCodes[34] = {
-    "GAATL", "MABOS", "ILCHI", "OHCLE", "CACOL", "TXDAL", "CODEN", "MIDET", "CAGLE",
-    "CTHAR", "TXHOU", "MOKCI", "CALAN", "FLMIA", "WIMIL", "MNMIN", "NJNEW", "NYNYO",
-    "CAOAK", "CAPAL", "PAPHI", "AZPHO", "ORPOR", "NCRTP", "CASAC", "UTSLC", "CASDI",
-    "CASFA", "CASJO", "CASAN", "WASEA", "MOSLO", "FLTAM", "DCWAS"};
+const std::string_view kNodeCodes[34] = {"GAATL", "MABOS", "ILCHI", "OHCLE", "CACOL", "TXDAL", "CODEN",
+                                         "MIDET", "CAGLE", "CTHAR", "TXHOU", "MOKCI", "CALAN", "FLMIA",
+                                         "WIMIL", "MNMIN", "NJNEW", "NYNYO", "CAOAK", "CAPAL", "PAPHI",
+                                         "AZPHO", "ORPOR", "NCRTP", "CASAC", "UTSLC", "CASDI", "CASFA",
+                                         "CASJO", "CASAN", "WASEA", "MOSLO", "FLTAM", "DCWAS"};
 
 namespace {
 
@@ -64,18 +64,30 @@ void date_line(std::string& out, Random& random, int month, std::string_view nod
 // Lines the dialling program writes between dialling and hanging up. None
 // begins with "D" or a digit.
 void further_lines(std::string& out, Random& random) {
-    static constexpr std::array<std::string_view, 3> kConnect{"CONNECT 1200", "CONNECT 2400",
-                                                              "CONNECT 300"};
+    static constexpr std::array<std::string_view, 3> kConnect{"CONNECT 1200", "CONNECT 2400", "CONNECT 300"};
     out.append(kConnect[static_cast<std::size_t>(random.below(3))]);
     line_end(out);
     const int more = random.below(4);
     for (int i = 0; i < more; ++i) {
         switch (random.below(5)) {
-            case 0: out.append("LOGON OK"); break;
-            case 1: out.append("MAIL "); number(out, random.below(40)); break;
-            case 2: out.append("FILES SENT "); number(out, random.below(12)); break;
-            case 3: out.append("NO CARRIER"); break;
-            default: out.append("HOST WRS-"); number(out, 100 + random.below(900)); break;
+            case 0:
+                out.append("LOGON OK");
+                break;
+            case 1:
+                out.append("MAIL ");
+                number(out, random.below(40));
+                break;
+            case 2:
+                out.append("FILES SENT ");
+                number(out, random.below(12));
+                break;
+            case 3:
+                out.append("NO CARRIER");
+                break;
+            default:
+                out.append("HOST WRS-");
+                number(out, 100 + random.below(900));
+                break;
         }
         line_end(out);
     }

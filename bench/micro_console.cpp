@@ -2,7 +2,6 @@
 // a short line; and the report's figures after each record, shown at once
 // and held back by a field group.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -21,7 +21,8 @@ Frame report_screen() {
     Frame frame;
     for (Cell& cell : frame.cells) cell = Cell{' ', 0x1F};
     for (int r = 6; r <= 21; ++r)
-        for (int c = 16; c <= 69; ++c) frame.at(r, c) = Cell{(r == 6 || r == 21) ? std::uint8_t{205} : std::uint8_t{' '}, 0x6F};
+        for (int c = 16; c <= 69; ++c)
+            frame.at(r, c) = Cell{(r == 6 || r == 21) ? std::uint8_t{205} : std::uint8_t{' '}, 0x6F};
     put(frame, 8, 31, "Wirestride Time Recorder", 0xF1);
     put(frame, 11, 27, "What month (01..12).....? 03", 0xF1);
     put(frame, 13, 27, "The first date was......3-01", 0xF1);
@@ -32,7 +33,9 @@ Frame report_screen() {
 
 Capabilities capabilities(std::int64_t colours) {
     Capabilities c;
-    c.colours = colours == 0 ? ColourDepth::Ansi16 : colours == 1 ? ColourDepth::Palette256 : ColourDepth::TrueColour;
+    c.colours = colours == 0   ? ColourDepth::Ansi16
+                : colours == 1 ? ColourDepth::Palette256
+                               : ColourDepth::TrueColour;
     return c;
 }
 

@@ -25,8 +25,7 @@ enum class FailureCode : int {
 // shown it.
 class Failure : public std::runtime_error {
 public:
-    Failure(FailureCode code, const std::string& what)
-        : std::runtime_error(what), code_(code) {}
+    Failure(FailureCode code, const std::string& what) : std::runtime_error(what), code_(code) {}
 
     FailureCode code() const noexcept { return code_; }
 

@@ -19,8 +19,8 @@ struct MenuValues {
     // a text for every item up to item_count.
     std::span<const std::string> item_texts;
     float first_row;
-    float column;             // of the "F" labels; the texts start 3 further right
-    float spare;              // taken and never read
+    float column;  // of the "F" labels; the texts start 3 further right
+    float spare;   // taken and never read
     float label_background;
     float text_foreground;
     float text_background;
@@ -28,7 +28,7 @@ struct MenuValues {
     float item_count;
     float choice;
     float row_step;
-    float help_off;           // 1 leaves out the help lines
+    float help_off;  // 1 leaves out the help lines
 };
 
 // The bar menu: shows the items with a bar on one of them; Up and Down

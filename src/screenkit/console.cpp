@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/failure.hpp"
@@ -48,8 +48,8 @@ unsigned char low_eight_bits(float code) {
 
 // Codes 7, 9..13 and 28..31, one bit each: the print path asks this of
 // every character it writes.
-constexpr std::uint32_t kControlCodes = (1u << 7) | (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) |
-                                        (1u << 28) | (1u << 29) | (1u << 30) | (1u << 31);
+constexpr std::uint32_t kControlCodes = (1u << 7) | (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) |
+                                        (1u << 13) | (1u << 28) | (1u << 29) | (1u << 30) | (1u << 31);
 
 bool is_control(unsigned char code) { return code < 32 && ((kControlCodes >> code) & 1u) != 0; }
 
@@ -103,8 +103,7 @@ void print_line_at(Console& con, float row, float column, std::string_view text)
     con.print_line(text);
 }
 
-Console::Console(terminal::ScreenSink& sink, terminal::KeySource& keys)
-    : sink_(sink), keys_(keys) {}
+Console::Console(terminal::ScreenSink& sink, terminal::KeySource& keys) : sink_(sink), keys_(keys) {}
 
 void Console::changed() {
     frame_.cursor_row = row_;
@@ -238,7 +237,8 @@ void Console::write(std::string_view text) {
         !holds_control(text)) {
         terminal::Cell* cell = &frame_.at(row_, column_);
         const std::uint8_t attribute = attribute_;
-        for (std::size_t k = 0; k < text.size(); ++k) cell[k] = {static_cast<std::uint8_t>(text[k]), attribute};
+        for (std::size_t k = 0; k < text.size(); ++k)
+            cell[k] = {static_cast<std::uint8_t>(text[k]), attribute};
         if (written_ && !text.empty()) written(column_, static_cast<int>(text.size()));
         column_ += static_cast<int>(text.size());
         return;
@@ -252,13 +252,15 @@ void Console::write(std::string_view text) {
         // A stretch without control characters that ends within the row is
         // copied in one pass.
         if (column_ <= kColumns) {
-            const std::size_t limit = std::min(static_cast<std::size_t>(kColumns - column_ + 1), text.size() - i);
+            const std::size_t limit =
+                std::min(static_cast<std::size_t>(kColumns - column_ + 1), text.size() - i);
             std::size_t n = 0;
             while (n < limit && !is_control(static_cast<unsigned char>(text[i + n]))) ++n;
             if (n > 0) {
                 terminal::Cell* cell = &frame_.at(row_, column_);
                 const std::uint8_t attribute = attribute_;
-                for (std::size_t k = 0; k < n; ++k) cell[k] = {static_cast<std::uint8_t>(text[i + k]), attribute};
+                for (std::size_t k = 0; k < n; ++k)
+                    cell[k] = {static_cast<std::uint8_t>(text[i + k]), attribute};
                 if (written_) written(column_, static_cast<int>(n));
                 column_ += static_cast<int>(n);
                 i += n;

@@ -45,8 +45,8 @@ private:
     void place_cursor(const std::string& text, std::size_t cursor);
 
     Console& console_;
-    int start_column_;        // 1..81: 81 when the prompt ended in column 80
-    std::vector<int> rows_;   // screen row of each line; line 0 holds the prompt
+    int start_column_;       // 1..81: 81 when the prompt ended in column 80
+    std::vector<int> rows_;  // screen row of each line; line 0 holds the prompt
     std::string shown_;
 };
 

@@ -61,8 +61,7 @@ EntryEditor::Effect EntryEditor::character(char c) {
 // at least one; typed like that many blanks, but all or none of them.
 EntryEditor::Effect EntryEditor::tab() {
     const std::size_t count = kTabStop - cursor_ % kTabStop;
-    const std::size_t length =
-        insert_ ? text_.size() + count : std::max(text_.size(), cursor_ + count);
+    const std::size_t length = insert_ ? text_.size() + count : std::max(text_.size(), cursor_ + count);
     if (length > kLongest) return Effect::Refused;
     if (insert_) {
         text_.insert(cursor_, count, ' ');

@@ -9,9 +9,7 @@ struct FrameCharacters {
     float top, bottom, left, right, top_left, top_right, bottom_left, bottom_right;
 };
 
-FrameCharacters same_everywhere(float code) {
-    return {code, code, code, code, code, code, code, code};
-}
+FrameCharacters same_everywhere(float code) { return {code, code, code, code, code, code, code, code}; }
 
 FrameCharacters frame_characters(float style) {
     static constexpr std::array<FrameCharacters, 4> lines{{
@@ -71,7 +69,8 @@ void paint_framed_box(Console& con, const BoxValues& box) {
             con.print_line(second);
         }
         std::string below;
-        for (float c = box.left_column + 1; c <= box.right_limit + 1; ++c) below += cell(box.bottom_row + 1, c);
+        for (float c = box.left_column + 1; c <= box.right_limit + 1; ++c)
+            below += cell(box.bottom_row + 1, c);
         con.set_colours(kShadowColours);
         con.move_cursor(box.bottom_row + 1, box.left_column + 1);
         con.print_line(below);
@@ -85,7 +84,8 @@ void paint_framed_box(Console& con, const BoxValues& box) {
             con.print_line(inner);
         }
         std::string below;
-        for (float c = box.left_column - 2; c <= box.right_limit - 2; ++c) below += cell(box.bottom_row + 1, c);
+        for (float c = box.left_column - 2; c <= box.right_limit - 2; ++c)
+            below += cell(box.bottom_row + 1, c);
         con.set_colours(kShadowColours);
         con.move_cursor(box.bottom_row + 1, box.left_column - 2);
         con.print_line(below);

@@ -6,14 +6,14 @@ namespace tollog::screenkit {
 
 // The eight values of a framed box, in the order the painter takes them.
 struct BoxValues {
-    float frame_style;   // 1..9; anything else frames with code 0
+    float frame_style;  // 1..9; anything else frames with code 0
     float top_row;
     float left_column;
     float bottom_row;
-    float right_limit;   // the column just right of the box
+    float right_limit;  // the column just right of the box
     float foreground;
     float background;
-    float shadow_mode;   // 2 right, 1 left, anything else none
+    float shadow_mode;  // 2 right, 1 left, anything else none
 };
 
 // Paints a framed box, its inside blanked in the box

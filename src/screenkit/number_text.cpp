@@ -1,8 +1,8 @@
 #include "screenkit/number_text.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tollog::screenkit {
@@ -77,7 +77,8 @@ void append_number_text(std::string& text, float value) {
     // below 10^7, whose form is its plain digits.
     if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
         char buffer[8];
-        const char* start = sign_and_digits(sign, static_cast<std::uint32_t>(magnitude), buffer + sizeof buffer);
+        const char* start =
+            sign_and_digits(sign, static_cast<std::uint32_t>(magnitude), buffer + sizeof buffer);
         text.append(start, static_cast<std::size_t>(buffer + sizeof buffer - start));
         return;
     }

@@ -41,7 +41,8 @@ void TextField::blank_unused(Console& con) const {
         std::array<bool, terminal::kColumns + 2> kept{};
         for (const CellRun& run : now_) {
             if (con.row_after_scrolls(run.row, run.scrolls) != r) continue;
-            for (int c = run.first_column; c < run.first_column + run.count; ++c) kept[static_cast<std::size_t>(c)] = true;
+            for (int c = run.first_column; c < run.first_column + run.count; ++c)
+                kept[static_cast<std::size_t>(c)] = true;
         }
         const int end = old.first_column + old.count;
         for (int c = old.first_column; c < end;) {
@@ -69,7 +70,8 @@ FieldGroup::FieldGroup(std::vector<std::pair<float, float>> places) {
     }
     for (std::size_t a = 0; a < places.size(); ++a) {
         for (std::size_t b = a + 1; b < places.size(); ++b) {
-            if (round_argument(places[a].first) == round_argument(places[b].first)) rows_of_their_own_ = false;
+            if (round_argument(places[a].first) == round_argument(places[b].first))
+                rows_of_their_own_ = false;
         }
     }
 }

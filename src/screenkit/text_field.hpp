@@ -44,7 +44,7 @@ private:
 
     float row_;
     float column_;
-    int at_row_;     // the place as the console rounds it
+    int at_row_;  // the place as the console rounds it
     int at_column_;
     int room_;
     std::vector<CellRun> used_;  // the cells of the text shown last

@@ -93,9 +93,9 @@ std::optional<CommandLineAnswer> answer_arguments(std::span<const char* const> a
     if (arguments.empty()) return std::nullopt;
     for (const char* argument : arguments) {
         if (request_of(argument) == Request::Unknown) {
-            return CommandLineAnswer{kUsageStatus, "",
-                                     "tollog: unknown argument '" + shown(argument) +
-                                         "'; try 'tollog --help'\n"};
+            return CommandLineAnswer{
+                kUsageStatus, "",
+                "tollog: unknown argument '" + shown(argument) + "'; try 'tollog --help'\n"};
         }
     }
     if (request_of(arguments.front()) == Request::Help) return CommandLineAnswer{0, std::string(kUsage), ""};

@@ -1,8 +1,9 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <span>
 #include <string>
-#include <unistd.h>
 
 #include "screenkit/console.hpp"
 #include "shell/command_line.hpp"

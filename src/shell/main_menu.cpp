@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "screenkit/framed_box.hpp"
-#include "screenkit/key_wait.hpp"
 #include "base/failure.hpp"
 #include "screenkit/bar_menu.hpp"
+#include "screenkit/framed_box.hpp"
+#include "screenkit/key_wait.hpp"
 
 namespace tollog::shell {
 namespace {
@@ -31,8 +31,18 @@ float menu_pass(Console& con, timeacct::FileTable& files, const Operations& ops,
 
     // Labels on brown, texts in bright white on blue, the bar red; four
     // items, every second row.
-    MenuValues menu{items, box.top_row + 7, box.left_column + 7, 15, colour::brown, colour::bright_white,
-                    colour::blue, colour::red, 4, 0, 2, 0};
+    MenuValues menu{items,
+                    box.top_row + 7,
+                    box.left_column + 7,
+                    15,
+                    colour::brown,
+                    colour::bright_white,
+                    colour::blue,
+                    colour::red,
+                    4,
+                    0,
+                    2,
+                    0};
 
     con.set_colours(kTitleColours);
     screenkit::print_line_at(con, box.top_row + 3, box.left_column + 16, "Wirestride Time Recorder");

@@ -54,7 +54,8 @@ struct Utf8Table {
     std::array<std::string, 256> text;
     Utf8Table() {
         for (int code = 0; code < 256; ++code)
-            append_utf8(text[static_cast<std::size_t>(code)], cp437_to_unicode(static_cast<std::uint8_t>(code)));
+            append_utf8(text[static_cast<std::size_t>(code)],
+                        cp437_to_unicode(static_cast<std::uint8_t>(code)));
     }
 };
 
@@ -87,19 +88,42 @@ char cp437_ascii(std::uint8_t code) noexcept {
     if (code >= 180 && code <= 218) return '+';
     if ((code >= 176 && code <= 178) || (code >= 219 && code <= 223) || code == 254) return '#';
     switch (code) {
-        case 7: case 9: case 249: case 250: return '.';
-        case 16: case 26: return '>';
-        case 17: case 27: return '<';
-        case 24: case 30: return '^';
-        case 25: case 31: return 'v';
-        case 18: case 23: case 29: return '|';
-        case 22: return '-';
-        case 241: return '+';
-        case 246: return '/';
-        case 243: return '<';
-        case 242: return '>';
-        case 247: case 240: return '=';
-        default: return '?';
+        case 7:
+        case 9:
+        case 249:
+        case 250:
+            return '.';
+        case 16:
+        case 26:
+            return '>';
+        case 17:
+        case 27:
+            return '<';
+        case 24:
+        case 30:
+            return '^';
+        case 25:
+        case 31:
+            return 'v';
+        case 18:
+        case 23:
+        case 29:
+            return '|';
+        case 22:
+            return '-';
+        case 241:
+            return '+';
+        case 246:
+            return '/';
+        case 243:
+            return '<';
+        case 242:
+            return '>';
+        case 247:
+        case 240:
+            return '=';
+        default:
+            return '?';
     }
 }
 

@@ -13,7 +13,8 @@ inline constexpr int kColumns = 80;
 inline constexpr std::uint8_t kBlinkBit = 0x80;
 
 constexpr std::uint8_t make_attribute(int foreground, int background, bool blink) noexcept {
-    return static_cast<std::uint8_t>((blink ? kBlinkBit : 0u) | (static_cast<unsigned>(background) & 7u) << 4 |
+    return static_cast<std::uint8_t>((blink ? kBlinkBit : 0u) |
+                                     (static_cast<unsigned>(background) & 7u) << 4 |
                                      (static_cast<unsigned>(foreground) & 15u));
 }
 constexpr int foreground_of(std::uint8_t attribute) noexcept { return attribute & 0x0F; }

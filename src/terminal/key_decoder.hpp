@@ -70,7 +70,7 @@ private:
     void consume(std::size_t n) { pending_.erase(0, n); }
 
     KeyMap keys_known_;
-    std::string pending_;  // bytes not yet decoded (an incomplete sequence)
+    std::string pending_;    // bytes not yet decoded (an incomplete sequence)
     bool skipping_ = false;  // inside a sequence too long to be a key
     Millis last_byte_ = 0;
     std::deque<std::string> keys_;

@@ -9,8 +9,29 @@ namespace tollog::terminal {
 
 // The extended keys of the PC keyboard that terminals send as sequences.
 enum class PcKey {
-    Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BackTab,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    BackTab,
 };
 
 // Modifier bits as xterm counts them in "CSI 1;m X": m = 1 + the sum.

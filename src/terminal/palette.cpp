@@ -66,9 +66,12 @@ std::string parameters(int pc_index, ColourDepth depth, Layer layer) {
     const PcColour& colour = pc_colour(pc_index);
     const std::string extended = std::to_string(layer.extended);
     switch (depth) {
-        case ColourDepth::TrueColour: return extended + ";2;" + rgb_parameters(colour.rgb);
-        case ColourDepth::Palette256: return extended + ";5;" + std::to_string(nearest_palette_256(colour.rgb));
-        case ColourDepth::Ansi16: break;
+        case ColourDepth::TrueColour:
+            return extended + ";2;" + rgb_parameters(colour.rgb);
+        case ColourDepth::Palette256:
+            return extended + ";5;" + std::to_string(nearest_palette_256(colour.rgb));
+        case ColourDepth::Ansi16:
+            break;
     }
     // The bright forms as 90..97 and 100..107, never as bold: bold would
     // change the glyphs, and bright backgrounds would not show at all.

@@ -10,8 +10,8 @@ namespace tollog::terminal {
 // One of the 16 colours of the PC text screen, in every form a terminal may
 // want it.
 struct PcColour {
-    int ansi;            // 0..15: the ANSI colour a PC colour looks like
-    std::uint32_t rgb;   // 0xRRGGBB of the PC screen
+    int ansi;           // 0..15: the ANSI colour a PC colour looks like
+    std::uint32_t rgb;  // 0xRRGGBB of the PC screen
 };
 
 // PC colour 0..15 (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,

@@ -16,12 +16,13 @@ inline constexpr screenkit::BoxValues kMonthBox{
     2, 6, 16, 21, 70, screenkit::colour::bright_white, screenkit::colour::brown, 2};
 
 // The box's texts, entries and figures: blue on white.
-inline constexpr screenkit::Colours kMonthBoxTextColours{screenkit::colour::blue, screenkit::colour::bright_white};
+inline constexpr screenkit::Colours kMonthBoxTextColours{screenkit::colour::blue,
+                                                         screenkit::colour::bright_white};
 
 // Paints the box and prints its title, the rule under it and the month
 // question in blue on white; the colours stay set for what follows.
-void paint_month_box(screenkit::Console& console, const screenkit::BoxValues& box,
-                     std::string_view title, std::string_view rule);
+void paint_month_box(screenkit::Console& console, const screenkit::BoxValues& box, std::string_view title,
+                     std::string_view rule);
 
 // The month question's entry, typed at the end of the question; returns the
 // month text as typed.

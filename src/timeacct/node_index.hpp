@@ -2,8 +2,8 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "timeacct/node_texts.hpp"
@@ -43,7 +43,9 @@ private:
     // byte k of the number, the length in the top byte. A code of five
     // bytes, the usual length, is put together from two loads.
     static std::uint64_t key_of(std::string_view code) noexcept {
-        const auto byte = [&](std::size_t k) { return std::uint64_t{static_cast<unsigned char>(code[k])} << (8 * k); };
+        const auto byte = [&](std::size_t k) {
+            return std::uint64_t{static_cast<unsigned char>(code[k])} << (8 * k);
+        };
         std::uint64_t key = std::uint64_t{code.size()} << 56;
         if (code.size() == 5) {
             std::uint32_t low;

@@ -98,8 +98,8 @@ void keys(tollog::fuzz::Input& input) {
         exited = true;
         FUZZ_CHECK(exit.status() == 0, "break with a status");
     }
-    FUZZ_CHECK(returned == expected, "returned " + visible(returned.value_or("<none>")) + ", the editor gives " +
-                                         visible(expected.value_or("<none>")));
+    FUZZ_CHECK(returned == expected, "returned " + visible(returned.value_or("<none>")) +
+                                         ", the editor gives " + visible(expected.value_or("<none>")));
     FUZZ_CHECK(!exited || breaks, "ended without Ctrl+C");
     const auto& frame = console.frame();
     FUZZ_CHECK(frame.cursor_row >= 1 && frame.cursor_row <= 25 && frame.cursor_column >= 1 &&

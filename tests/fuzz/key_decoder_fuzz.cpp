@@ -58,10 +58,18 @@ public:
     void run() {
         while (!input_.empty()) {
             switch (input_.byte() % 4) {
-                case 0: sequence(); break;
-                case 1: character(); break;
-                case 2: unicode(); break;
-                default: noise(); break;
+                case 0:
+                    sequence();
+                    break;
+                case 1:
+                    character();
+                    break;
+                case 2:
+                    unicode();
+                    break;
+                default:
+                    noise();
+                    break;
             }
         }
         decoder_.finish();
@@ -135,12 +143,12 @@ private:
         while (decoder_.has_key()) {
             const std::string key = decoder_.take();
             FUZZ_CHECK(!expected_.empty(), "a key invented: " + visible(key) + " after " + trace_);
-            FUZZ_CHECK(key == expected_.front(),
-                       "key " + visible(key) + ", expected " + visible(expected_.front()) + " after " + trace_);
+            FUZZ_CHECK(key == expected_.front(), "key " + visible(key) + ", expected " +
+                                                     visible(expected_.front()) + " after " + trace_);
             expected_.pop_front();
         }
-        FUZZ_CHECK(expected_.empty(), "a key lost: " + visible(expected_.empty() ? "" : expected_.front()) +
-                                          " after " + trace_);
+        FUZZ_CHECK(expected_.empty(),
+                   "a key lost: " + visible(expected_.empty() ? "" : expected_.front()) + " after " + trace_);
     }
 
     tollog::fuzz::Input& input_;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/failure.hpp"
 #include "fuzz_support.hpp"
 #include "screenkit/console.hpp"
-#include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "timeacct/file_table.hpp"

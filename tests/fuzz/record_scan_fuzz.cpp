@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.hpp"
 #include "fuzz_support.hpp"
 #include "screenkit/console.hpp"
-#include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "timeacct/file_table.hpp"
@@ -45,8 +45,18 @@ struct Month {
     std::string_view match;
 };
 constexpr std::array<Month, 12> kMonths{{
-    {"03", "3"}, {"3", "3"}, {"1", "1"}, {"01", "1"}, {"10", "10"}, {"12", "12"},
-    {"", ""}, {"0", "0"}, {"00", "0"}, {"012", "2"}, {"D", "D"}, {"3/", "3/"},
+    {"03", "3"},
+    {"3", "3"},
+    {"1", "1"},
+    {"01", "1"},
+    {"10", "10"},
+    {"12", "12"},
+    {"", ""},
+    {"0", "0"},
+    {"00", "0"},
+    {"012", "2"},
+    {"D", "D"},
+    {"3/", "3/"},
 }};
 
 bool plain_date_line(std::string_view line, std::string_view match) {
@@ -141,7 +151,8 @@ void check_extraction(const Month& month, ta::FileTable::ReadOptions options, st
         return;
     }
     if (scan.broken)
-        FUZZ_CHECK(failed == FailureCode::InputPastEnd, "a broken last record did not fail: " + visible(call_log));
+        FUZZ_CHECK(failed == FailureCode::InputPastEnd,
+                   "a broken last record did not fail: " + visible(call_log));
     else
         FUZZ_CHECK(!failed, "the extraction failed on " + visible(call_log));
     const std::string written = tollog::fuzz::read_file(log_name);
@@ -171,7 +182,8 @@ Expected expected_report(const PlainScan& scan, std::string_view match) {
         // characters) lets the one subtraction of 60 go below 0, as the
         // carry rule is written.
         const auto whole_within_0_59 = [](float v) { return v >= 0 && v <= 59 && std::floor(v) == v; };
-        if (!whole_within_0_59(t.minutes) || !whole_within_0_59(t.seconds)) e.every_record_within_0_59 = false;
+        if (!whole_within_0_59(t.minutes) || !whole_within_0_59(t.seconds))
+            e.every_record_within_0_59 = false;
         ta::add_to_totals(e.totals, t);
     }
     e.first = std::string(match) + "-" + first.value_or("");
@@ -184,33 +196,35 @@ void check_report(const Month& month, ta::FileTable::ReadOptions options, std::s
     Session session(month.typed, options);
     const std::optional<FailureCode> failed = session.run(ta::monthly_total_report);
     if (scan.broken)
-        FUZZ_CHECK(failed == FailureCode::InputPastEnd, "a broken last record did not fail: " + visible(call_log));
+        FUZZ_CHECK(failed == FailureCode::InputPastEnd,
+                   "a broken last record did not fail: " + visible(call_log));
     else
         FUZZ_CHECK(!failed, "the report failed on " + visible(call_log));
     if (scan.records.empty()) return;
 
     const Expected e = expected_report(scan, month.match);
     if (e.every_record_within_0_59) {
-        FUZZ_CHECK(e.totals.seconds >= 0 && e.totals.seconds <= 59 && e.totals.minutes >= 0 && e.totals.minutes <= 59,
+        FUZZ_CHECK(e.totals.seconds >= 0 && e.totals.seconds <= 59 && e.totals.minutes >= 0 &&
+                       e.totals.minutes <= 59,
                    "totals out of 0..59 on " + visible(call_log));
     }
     // Day texts with control codes move the cursor when printed, and long
     // totals wrap to the next row: the screen is compared where it is plain.
     if (!e.printable_days) return;
-    const std::string totals = tollog::screenkit::number_text(e.totals.hours) + " Min:" +
-                               tollog::screenkit::number_text(e.totals.minutes) + " Sec:" +
-                               tollog::screenkit::number_text(e.totals.seconds);
+    const std::string totals = tollog::screenkit::number_text(e.totals.hours) +
+                               " Min:" + tollog::screenkit::number_text(e.totals.minutes) +
+                               " Sec:" + tollog::screenkit::number_text(e.totals.seconds);
     const auto& frame = session.screen();
     if (totals.size() <= 35)
         FUZZ_CHECK(cells(frame, 17, 46, totals.size()) == totals,
-                   "totals \"" + visible(cells(frame, 17, 46, totals.size())) + "\", expected \"" + totals + "\" on " +
-                       visible(call_log));
+                   "totals \"" + visible(cells(frame, 17, 46, totals.size())) + "\", expected \"" + totals +
+                       "\" on " + visible(call_log));
     FUZZ_CHECK(cells(frame, 13, 50, e.first.size() + 1) == e.first + " ",
-               "first date \"" + visible(cells(frame, 13, 50, e.first.size() + 1)) + "\", expected \"" + e.first +
-                   "\" on " + visible(call_log));
+               "first date \"" + visible(cells(frame, 13, 50, e.first.size() + 1)) + "\", expected \"" +
+                   e.first + "\" on " + visible(call_log));
     FUZZ_CHECK(cells(frame, 15, 50, e.last.size() + 1) == e.last + " ",
-               "last date \"" + visible(cells(frame, 15, 50, e.last.size() + 1)) + "\", expected \"" + e.last +
-                   "\" on " + visible(call_log));
+               "last date \"" + visible(cells(frame, 15, 50, e.last.size() + 1)) + "\", expected \"" +
+                   e.last + "\" on " + visible(call_log));
     if (e.every_record_within_0_59) {
         // The figures as the screen shows them, read back.
         const std::string shown = cells(frame, 17, 46, 35);
@@ -219,10 +233,10 @@ void check_report(const Month& month, ta::FileTable::ReadOptions options, std::s
         FUZZ_CHECK(min != std::string::npos && sec != std::string::npos, "no totals shown: " + shown);
         const float minutes = std::strtof(shown.c_str() + min + 5, nullptr);
         const float seconds = std::strtof(shown.c_str() + sec + 5, nullptr);
-        FUZZ_CHECK(minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59, "shown out of 0..59: " + shown);
+        FUZZ_CHECK(minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59,
+                   "shown out of 0..59: " + shown);
     }
 }
-
 
 }  // namespace
 

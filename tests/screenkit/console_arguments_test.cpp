@@ -25,7 +25,7 @@ struct MoveCase {
 
 TEST(ConsoleArguments, MoveCursorRoundsHalvesToEven) {
     const std::vector<MoveCase> cases = {
-        {2.5f, 3.5f, 2, 4},   {3.5f, 2.5f, 4, 2},     {0.6f, 1.4f, 1, 1},
+        {2.5f, 3.5f, 2, 4},     {3.5f, 2.5f, 4, 2},     {0.6f, 1.4f, 1, 1},
         {24.5f, 80.4f, 24, 80}, {25.4f, 79.5f, 25, 80}, {25, 80, 25, 80},
     };
     for (const MoveCase& c : cases) {
@@ -119,10 +119,10 @@ TEST(ConsoleArguments, ReadScreenCell) {
         float row, column;
         int code;
     } const cases[] = {
-        {2, 2, 32},      // code 0 reads as a blank
-        {2, 3, 201},     // a box-drawing character, whatever its colours
-        {25, 80, 65},    // the last cell
-        {1, 1, 32},      // never written
+        {2, 2, 32},         // code 0 reads as a blank
+        {2, 3, 201},        // a box-drawing character, whatever its colours
+        {25, 80, 65},       // the last cell
+        {1, 1, 32},         // never written
         {2.5f, 2.5f, 32},   // rounds to (2, 2)
         {1.5f, 3.5f, 32},   // rounds to (2, 4): never written
         {2.4f, 3.4f, 201},  // rounds to (2, 3)

@@ -1,10 +1,10 @@
+#include "screenkit/entry_parser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "screenkit/entry_parser.hpp"
 
 namespace tollog::screenkit {
 namespace {
@@ -30,9 +30,9 @@ TEST(EntryParser, PlainItemRunsToTheCommaWithoutItsBlanks) {
         {"  03  ", "03"},
         {"\t\n \t03", "03"},
         {"a b  c ", "a b  c"},
-        {"03\t", "03\t"},          // only blanks are trailing
-        {"a\"b\"", "a\"b\""},      // a quotation mark inside is ordinary
-        {"\x81\xe1 ", "\x81\xe1"}, // code page 437 characters are ordinary
+        {"03\t", "03\t"},           // only blanks are trailing
+        {"a\"b\"", "a\"b\""},       // a quotation mark inside is ordinary
+        {"\x81\xe1 ", "\x81\xe1"},  // code page 437 characters are ordinary
     });
 }
 

@@ -73,13 +73,17 @@ struct ShapeCase {
 
 TEST(FramedBox, Shapes) {
     const std::vector<ShapeCase> cases = {
-        {"the right border is one column left of the right limit", {1, 2, 3, 4, 8, 15, 1, 0},
+        {"the right border is one column left of the right limit",
+         {1, 2, 3, 4, 8, 15, 1, 0},
          lines({"", "  ┌───┐", "  │   │", "  └───┘", ""})},
-        {"bottom row = top row + 1: no inside rows", {1, 2, 3, 3, 8, 15, 1, 0},
+        {"bottom row = top row + 1: no inside rows",
+         {1, 2, 3, 3, 8, 15, 1, 0},
          lines({"", "  ┌───┐", "  └───┘", "", ""})},
-        {"bottom row = top row: the bottom line over the top line", {1, 2, 3, 2, 8, 15, 1, 0},
+        {"bottom row = top row: the bottom line over the top line",
+         {1, 2, 3, 2, 8, 15, 1, 0},
          lines({"", "  └───┘", "", "", ""})},
-        {"inside width 0: corners and sides only", {3, 2, 3, 4, 5, 15, 1, 0},
+        {"inside width 0: corners and sides only",
+         {3, 2, 3, 4, 5, 15, 1, 0},
          lines({"", "  ╔╗", "  ║║", "  ╚╝", ""})},
     };
     for (const ShapeCase& c : cases) {
@@ -99,7 +103,8 @@ TEST(FramedBox, MainScreenBox) {
     paint_framed_box(t.con, {3, 3, 15, 22, 72, 15, 7, 2});
     const terminal::Frame& f = t.con.frame();
     const std::string inside = "              ║" + std::string(55, ' ') + "║";
-    std::string expected_drawing = "\n              ╔═══════════════════════════════════════════════════════╗\n";
+    std::string expected_drawing =
+        "\n              ╔═══════════════════════════════════════════════════════╗\n";
     for (int r = 4; r <= 21; ++r) expected_drawing += inside + '\n';
     expected_drawing += "              ╚═══════════════════════════════════════════════════════╝\n\n\n";
     EXPECT_EQ(drawing(f, 2, 1, 24, 80), expected_drawing);
@@ -162,7 +167,9 @@ TEST(FramedBox, ShadowModes) {
             "..............",
             std::string("ab\0defghijklmn", 14),
             std::string("opqrstuvwx\0z01", 14),
-            std::string("23456\0" "89ABCDEF", 14),
+            std::string("23456\0"
+                        "89ABCDEF",
+                        14),
             "..............",
         };
         for (std::size_t i = 0; i < screen.size(); ++i) {

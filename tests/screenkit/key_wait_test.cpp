@@ -41,8 +41,8 @@ TEST(KeyWaitPrompt, OnTheBottomRowOfABox) {
                      "               ╘" + times("═", 10) + "Press Any Key to Continue" + times("═", 17) + "╛",
                      ""}));
     EXPECT_EQ(colours(f, {{'.', 15, 1}, {'b', 15, 6}, {'p', 31, 4}, {'s', 8, 0}}, 21, 1, 22, 80),
-              lines({std::string(15, '.') + std::string(11, 'b') + std::string(25, 'p') + std::string(18, 'b') +
-                         "ss" + std::string(9, '.'),
+              lines({std::string(15, '.') + std::string(11, 'b') + std::string(25, 'p') +
+                         std::string(18, 'b') + "ss" + std::string(9, '.'),
                      std::string(16, '.') + std::string(55, 's') + std::string(9, '.')}));
     EXPECT_EQ(t.con.attribute(), attribute_of(31, 4)) << "the prompt's colours stay current";
     EXPECT_EQ(t.con.cursor_row(), 22);
@@ -103,19 +103,20 @@ TEST(ErrorNotice, CellsAndColoursOverAnotherBox) {
     // n the notice in blinking bright white on red, t its text in bright
     // white on red, s shadow, r the box underneath, . blue
     const std::string right_of_shadow(5, '.');
-    EXPECT_EQ(colours(f, {{'.', 15, 1}, {'n', 31, 4}, {'t', 15, 4}, {'s', 8, 0}, {'r', 15, 6}}, 2, 1, 11, 80),
-              lines({
-                  std::string(80, '.'),
-                  ".." + std::string(71, 'n') + ".." + right_of_shadow,
-                  ".." + std::string(71, 'n') + "ss" + right_of_shadow,
-                  ".." + std::string(3, 'n') + std::string(61, 't') + std::string(7, 'n') + "ss" + right_of_shadow,
-                  ".." + std::string(3, 'n') + std::string(36, 't') + std::string(32, 'n') + "ss" + right_of_shadow,
-                  ".." + std::string(3, 'n') + std::string(60, 't') + std::string(8, 'n') + "ss" + right_of_shadow,
-                  ".." + std::string(71, 'n') + "ss" + right_of_shadow,
-                  ".." + std::string(71, 'n') + "ss" + right_of_shadow,
-                  "..." + std::string(72, 's') + right_of_shadow,
-                  std::string(15, '.') + std::string(54, 'r') + "ss" + std::string(9, '.'),
-              }));
+    EXPECT_EQ(
+        colours(f, {{'.', 15, 1}, {'n', 31, 4}, {'t', 15, 4}, {'s', 8, 0}, {'r', 15, 6}}, 2, 1, 11, 80),
+        lines({
+            std::string(80, '.'),
+            ".." + std::string(71, 'n') + ".." + right_of_shadow,
+            ".." + std::string(71, 'n') + "ss" + right_of_shadow,
+            ".." + std::string(3, 'n') + std::string(61, 't') + std::string(7, 'n') + "ss" + right_of_shadow,
+            ".." + std::string(3, 'n') + std::string(36, 't') + std::string(32, 'n') + "ss" + right_of_shadow,
+            ".." + std::string(3, 'n') + std::string(60, 't') + std::string(8, 'n') + "ss" + right_of_shadow,
+            ".." + std::string(71, 'n') + "ss" + right_of_shadow,
+            ".." + std::string(71, 'n') + "ss" + right_of_shadow,
+            "..." + std::string(72, 's') + right_of_shadow,
+            std::string(15, '.') + std::string(54, 'r') + "ss" + std::string(9, '.'),
+        }));
     EXPECT_EQ(t.keys.pending(), 0u);
     EXPECT_EQ(t.con.attribute(), attribute_of(31, 4));
     EXPECT_EQ(t.con.cursor_row(), 10);

@@ -1,6 +1,8 @@
 // Text fields: the cells an earlier text used become blanks wherever the
 // console had put them, and a group of fields that holds texts back leaves
 // the screen that showing every step gives.
+#include "screenkit/text_field.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "screenkit/text_field.hpp"
 #include "support/screen_picture.hpp"
 #include "support/test_console.hpp"
 
@@ -44,20 +45,50 @@ TEST(TextField, TheCellsTheEarlierTextUsedBecomeBlanks) {
     const std::string ten = "ABCDEFGHIJ";
     const std::string hundred = std::string(50, 'a') + std::string(50, 'b');
     const std::vector<FieldCase> cases = {
-        {"a shorter text on the same row", 3, 10, {"ABCDEF", "XY"}, 3,
-         {dots(9) + "XY" + blanks(4) + dots(65), dots(80)}, 4},
-        {"the same text again changes nothing", 3, 10, {"ABCDEF", "ABCDEF"}, 3,
-         {dots(9) + "ABCDEF" + dots(65), dots(80)}, 4},
-        {"the earlier text put on the next row by the fit rule", 3, 75, {ten, "XY"}, 3,
-         {dots(74) + "XY" + dots(4), blanks(10) + dots(70), dots(80)}, 4},
-        {"the new text put on the next row by the fit rule", 3, 75, {"XY", ten}, 3,
-         {dots(74) + blanks(2) + dots(4), ten + dots(70), dots(80)}, 5},
-        {"the earlier text wrapped over two rows", 3, 1, {hundred, "XY"}, 3,
-         {"XY" + blanks(78), blanks(20) + dots(60), dots(80)}, 4},
+        {"a shorter text on the same row",
+         3,
+         10,
+         {"ABCDEF", "XY"},
+         3,
+         {dots(9) + "XY" + blanks(4) + dots(65), dots(80)},
+         4},
+        {"the same text again changes nothing",
+         3,
+         10,
+         {"ABCDEF", "ABCDEF"},
+         3,
+         {dots(9) + "ABCDEF" + dots(65), dots(80)},
+         4},
+        {"the earlier text put on the next row by the fit rule",
+         3,
+         75,
+         {ten, "XY"},
+         3,
+         {dots(74) + "XY" + dots(4), blanks(10) + dots(70), dots(80)},
+         4},
+        {"the new text put on the next row by the fit rule",
+         3,
+         75,
+         {"XY", ten},
+         3,
+         {dots(74) + blanks(2) + dots(4), ten + dots(70), dots(80)},
+         5},
+        {"the earlier text wrapped over two rows",
+         3,
+         1,
+         {hundred, "XY"},
+         3,
+         {"XY" + blanks(78), blanks(20) + dots(60), dots(80)},
+         4},
         // The first text goes to row 24 by the fit rule, and both line ends
         // scroll: its cells are on row 22 when the second text is shown.
-        {"the earlier text moved up by scrolling", 24, 75, {ten, "XY"}, 21,
-         {dots(80), blanks(80), blanks(74) + "XY" + blanks(4), blanks(80), dots(80)}, 24},
+        {"the earlier text moved up by scrolling",
+         24,
+         75,
+         {ten, "XY"},
+         21,
+         {dots(80), blanks(80), blanks(74) + "XY" + blanks(4), blanks(80), dots(80)},
+         24},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,10 +123,13 @@ std::string random_text(Random& random) {
     static const std::string kCharacters = "0123456789 -:ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     static const std::string kControls = "\t\n\x0b\x1c\x1d\x1e\x1f";
     const std::size_t kind = random.below(10);
-    const std::size_t length = kind < 7 ? random.below(12) : kind < 9 ? 20 + random.below(30) : 60 + random.below(200);
+    const std::size_t length = kind < 7   ? random.below(12)
+                               : kind < 9 ? 20 + random.below(30)
+                                          : 60 + random.below(200);
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text.push_back(kCharacters[random.below(kCharacters.size())]);
-    if (!text.empty() && random.below(12) == 0) text[random.below(text.size())] = kControls[random.below(kControls.size())];
+    if (!text.empty() && random.below(12) == 0)
+        text[random.below(text.size())] = kControls[random.below(kControls.size())];
     return text;
 }
 

@@ -20,8 +20,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
         bool help;
     };
     const std::vector<Case> cases = {
-        {{"-h"}, true},          {{"--help"}, true},        {{"-V"}, false},
-        {{"--version"}, false},  {{"-h", "-V"}, true},      {{"--version", "--help"}, false},
+        {{"-h"}, true},         {{"--help"}, true},   {{"-V"}, false},
+        {{"--version"}, false}, {{"-h", "-V"}, true}, {{"--version", "--help"}, false},
     };
     for (const Case& c : cases) {
         const auto got = answer(c.arguments);
@@ -78,14 +78,18 @@ TEST(CommandLine, ControlCharactersOfAnArgumentAreShownEscaped) {
         std::string shown;
     };
     const std::vector<Case> cases = {
-        {"\x1b[2J", "\\x1b[2J"},         // an escape sequence
-        {"a\nb", "a\\x0ab"},              // a second line
+        {"\x1b[2J", "\\x1b[2J"},  // an escape sequence
+        {"a\nb", "a\\x0ab"},      // a second line
         {"a\rb\tc\x7f", "a\\x0db\\x09c\\x7f"},
-        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},  // C1 control in UTF-8
-        {"\x9b" "31m", "\\x9b31m"},          // a lone 8-bit control byte
-        {"\xc3", "\\xc3"},                   // a character cut short
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},  // C1 control in UTF-8
+        {"\x9b"
+         "31m",
+         "\\x9b31m"},       // a lone 8-bit control byte
+        {"\xc3", "\\xc3"},  // a character cut short
         {"\xff\xfe", "\\xff\\xfe"},
-        {"a\\x41", "a\\\\x41"},              // a backslash of its own stays apart
+        {"a\\x41", "a\\\\x41"},                            // a backslash of its own stays apart
         {"\xc2\xa0\xe2\x82\xac", "\xc2\xa0\xe2\x82\xac"},  // no-break space, euro sign
     };
     for (const Case& c : cases) {

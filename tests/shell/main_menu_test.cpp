@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "screenkit/framed_box.hpp"
 #include "base/failure.hpp"
+#include "screenkit/framed_box.hpp"
 #include "support/line_text.hpp"
+#include "support/scratch_directory.hpp"
 #include "support/screen_picture.hpp"
 #include "support/screen_text.hpp"
-#include "support/scratch_directory.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "terminal/program_exit.hpp"
 #include "timeacct/file_table.hpp"
@@ -83,9 +83,10 @@ const std::string kMainMenuColours = lines({
 });
 
 std::string main_menu_colours(const terminal::Frame& frame) {
-    return colours(frame,
-                   {{'.', 15, 1}, {'b', 15, 7}, {'s', 8, 0}, {'g', 15, 2}, {'l', 0, 6}, {'L', 0, 4}, {'T', 15, 4}},
-                   1, 1, terminal::kRows, terminal::kColumns);
+    return colours(
+        frame,
+        {{'.', 15, 1}, {'b', 15, 7}, {'s', 8, 0}, {'g', 15, 2}, {'l', 0, 6}, {'L', 0, 4}, {'T', 15, 4}}, 1, 1,
+        terminal::kRows, terminal::kColumns);
 }
 
 // What the screen shows when a key is taken.
@@ -266,33 +267,34 @@ TEST(MainMenuLoop, TheNoticeOverTheFailedOperationsScreen) {
     shell.ops.monthly_total_report = FailingReport{&went_on};
     EXPECT_THROW(shell.run(), terminal::ProgramExit) << "the notice waits for a key that never comes";
     EXPECT_FALSE(went_on);
-    EXPECT_EQ(drawing(shell.con.frame()), lines({
-        "",
-        "",
-        "  ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓",
-        "  ▓                                                                     ▓",
-        "  ▓  An error as occured that I can not handle. Make sure that you      ▓",
-        "  ▓  have followed directions correctly.                                ▓",
-        "  ▓  Press any key and I will return to prg. so you can try again       ▓",
-        "  ▓                                                                     ▓",
-        "  ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓Press Any Key to Continue▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓",
-        "              ║│                                                    │ ║",
-        "              ║│                                                    │ ║",
-        "              ║│                                                    │ ║",
-        "              ║│                                                    │ ║",
-        "              ║│                                                    │ ║",
-        "              ║│                                                    │ ║",
-        "              ║│   Total so far 12                                  │ ║",
-        "              ║│                                                    │ ║",
-        "              ║│                                                    │ ║",
-        "              ║│                                                    │ ║",
-        "              ║│                                                    │ ║",
-        "              ║╘════════════════════════════════════════════════════╛ ║",
-        "              ╚═══════════════════════════════════════════════════════╝",
-        "",
-        "",
-        "",
-    }));
+    EXPECT_EQ(drawing(shell.con.frame()),
+              lines({
+                  "",
+                  "",
+                  "  ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓",
+                  "  ▓                                                                     ▓",
+                  "  ▓  An error as occured that I can not handle. Make sure that you      ▓",
+                  "  ▓  have followed directions correctly.                                ▓",
+                  "  ▓  Press any key and I will return to prg. so you can try again       ▓",
+                  "  ▓                                                                     ▓",
+                  "  ▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓Press Any Key to Continue▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓",
+                  "              ║│                                                    │ ║",
+                  "              ║│                                                    │ ║",
+                  "              ║│                                                    │ ║",
+                  "              ║│                                                    │ ║",
+                  "              ║│                                                    │ ║",
+                  "              ║│                                                    │ ║",
+                  "              ║│   Total so far 12                                  │ ║",
+                  "              ║│                                                    │ ║",
+                  "              ║│                                                    │ ║",
+                  "              ║│                                                    │ ║",
+                  "              ║│                                                    │ ║",
+                  "              ║╘════════════════════════════════════════════════════╛ ║",
+                  "              ╚═══════════════════════════════════════════════════════╝",
+                  "",
+                  "",
+                  "",
+              }));
     // The shadow of the notice turns what it covers dark grey on black.
     EXPECT_EQ(attribute(shell.con.frame(), 10, 16), attribute_of(8, 0));
     EXPECT_EQ(attribute(shell.con.frame(), 11, 16), attribute_of(15, 6));
@@ -314,11 +316,17 @@ TEST(MainMenuLoop, RecoversFromEveryFailure) {
     const Shown notice = Shown::Notice;
     const std::vector<RecoveryCase> cases = {
         {"one failure", {f(1), f(3), f(4)}, {1, 0, 0}, {menu, notice, menu}},
-        {"two failures in a row, different operations", {f(1), f(3), f(2), f(3), f(4)}, {1, 1, 0},
+        {"two failures in a row, different operations",
+         {f(1), f(3), f(2), f(3), f(4)},
+         {1, 1, 0},
          {menu, notice, menu, notice, menu}},
-        {"the same operation failing again", {f(2), f(3), f(2), f(3), f(2), f(3), down, down, down, enter},
-         {0, 3, 0}, {menu, notice, menu, notice, menu, notice, menu, menu, menu, menu}},
-        {"a failure between good runs", {f(3), "x", f(1), f(3), f(3), "x", f(4)}, {1, 0, 2},
+        {"the same operation failing again",
+         {f(2), f(3), f(2), f(3), f(2), f(3), down, down, down, enter},
+         {0, 3, 0},
+         {menu, notice, menu, notice, menu, notice, menu, menu, menu, menu}},
+        {"a failure between good runs",
+         {f(3), "x", f(1), f(3), f(3), "x", f(4)},
+         {1, 0, 2},
          {menu, Shown::Other, menu, notice, menu, Shown::Other, menu}},
     };
     for (const RecoveryCase& c : cases) {
@@ -370,13 +378,13 @@ TEST(MainMenuLoop, RecoveryClosesTheFilesTheFailedWorkLeftOpen) {
     };
     std::vector<bool> open_at_next_operation;
     shell.ops.monthly_log_extraction = [&](Console&, FileTable& files) {
-        open_at_next_operation = {files.is_open(timeacct::kReadChannel), files.is_open(timeacct::kWriteChannel)};
+        open_at_next_operation = {files.is_open(timeacct::kReadChannel),
+                                  files.is_open(timeacct::kWriteChannel)};
     };
     EXPECT_EQ(shell.run(), 0);
     EXPECT_EQ(failing_reads, 2) << "the second try opened both files again";
-    EXPECT_EQ(shell.keys.seen,
-              (std::vector<Shown>{Shown::MainMenu, Shown::Notice, Shown::MainMenu, Shown::Notice, Shown::MainMenu,
-                                  Shown::MainMenu}));
+    EXPECT_EQ(shell.keys.seen, (std::vector<Shown>{Shown::MainMenu, Shown::Notice, Shown::MainMenu,
+                                                   Shown::Notice, Shown::MainMenu, Shown::MainMenu}));
     EXPECT_EQ(open_at_next_operation, (std::vector<bool>{false, false}));
     EXPECT_EQ(dir.listing(), "TOLLOG.TIM\n");
 }

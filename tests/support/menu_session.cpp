@@ -18,7 +18,8 @@ bool MenuSession::run() {
 std::string MenuSession::text(int r, int first, int last) const { return cells(screen(), r, first, last); }
 
 bool shows_key_wait_prompt(const MenuSession& s, int row) {
-    return s.text(row, 27, 51) == "Press Any Key to Continue" && attribute(s.screen(), row, 27) == attribute_of(screenkit::kKeyWaitPromptColours);
+    return s.text(row, 27, 51) == "Press Any Key to Continue" &&
+           attribute(s.screen(), row, 27) == attribute_of(screenkit::kKeyWaitPromptColours);
 }
 
 bool shows_error_notice(const MenuSession& s) {

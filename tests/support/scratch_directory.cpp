@@ -42,7 +42,8 @@ bool ScratchDirectory::exists(std::string_view name) const {
 
 std::string ScratchDirectory::listing() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     std::string text;
     for (const auto& name : names) text += name + "\n";

@@ -47,8 +47,8 @@ std::string drawing(const terminal::Frame& frame) {
     return drawing(frame, 1, 1, terminal::kRows, terminal::kColumns);
 }
 
-std::string colours(const terminal::Frame& frame, std::initializer_list<Colour> legend, int top,
-                    int left, int bottom, int right) {
+std::string colours(const terminal::Frame& frame, std::initializer_list<Colour> legend, int top, int left,
+                    int bottom, int right) {
     std::string text;
     for (int r = top; r <= bottom; ++r) {
         for (int c = left; c <= right; ++c) {

@@ -25,8 +25,8 @@ struct Colour {
 
 // The same region with one letter per cell for its colours, from the
 // legend; '?' stands for colours the legend does not name.
-std::string colours(const terminal::Frame& frame, std::initializer_list<Colour> legend, int top,
-                    int left, int bottom, int right);
+std::string colours(const terminal::Frame& frame, std::initializer_list<Colour> legend, int top, int left,
+                    int bottom, int right);
 
 // Lines joined into a picture, each ended by '\n'.
 std::string lines(std::initializer_list<std::string_view> rows);

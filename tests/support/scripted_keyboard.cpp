@@ -2,8 +2,7 @@
 
 namespace tollog::testing {
 
-ScriptedKeyboard::ScriptedKeyboard(std::vector<std::string> keys)
-    : keys_(keys.begin(), keys.end()) {}
+ScriptedKeyboard::ScriptedKeyboard(std::vector<std::string> keys) : keys_(keys.begin(), keys.end()) {}
 
 void ScriptedKeyboard::type(std::string_view key) { keys_.emplace_back(key); }
 

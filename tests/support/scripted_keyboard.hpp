@@ -22,8 +22,8 @@ public:
     ScriptedKeyboard() = default;
     explicit ScriptedKeyboard(std::vector<std::string> keys);
 
-    void type(std::string_view key);               // one key
-    void type_each(std::string_view characters);   // one key per character
+    void type(std::string_view key);              // one key
+    void type_each(std::string_view characters);  // one key per character
 
     std::string poll() override;
     void wait() override;
@@ -67,7 +67,9 @@ inline const std::string ctrl_left = extended(terminal::scan::ctrl_left);
 inline const std::string ctrl_right = extended(terminal::scan::ctrl_right);
 inline const std::string ctrl_end = extended(terminal::scan::ctrl_end);
 // F1..F12: scan codes 59..68, then 133 and 134.
-inline std::string f(int n) { return extended(n <= 10 ? terminal::scan::f1 + n - 1 : terminal::scan::f11 + n - 11); }
+inline std::string f(int n) {
+    return extended(n <= 10 ? terminal::scan::f1 + n - 1 : terminal::scan::f11 + n - 11);
+}
 }  // namespace key
 
 }  // namespace tollog::testing

@@ -12,9 +12,9 @@ TEST(Cp437, SpotChecksAcrossTheTable) {
         int code;
         char32_t unicode;
     } cases[] = {
-        {0, U' '},       {1, U'\u263A'},  {3, U'\u2665'},  {7, U'\u2022'},   {10, U'\u25D9'},
-        {13, U'\u266A'}, {24, U'\u2191'}, {31, U'\u25BC'}, {32, U' '},       {65, U'A'},
-        {126, U'~'},     {127, U'\u2302'}, {128, U'\u00C7'}, {130, U'\u00E9'}, {158, U'\u20A7'},
+        {0, U' '},        {1, U'\u263A'},   {3, U'\u2665'},   {7, U'\u2022'},   {10, U'\u25D9'},
+        {13, U'\u266A'},  {24, U'\u2191'},  {31, U'\u25BC'},  {32, U' '},       {65, U'A'},
+        {126, U'~'},      {127, U'\u2302'}, {128, U'\u00C7'}, {130, U'\u00E9'}, {158, U'\u20A7'},
         {176, U'\u2591'}, {178, U'\u2593'}, {179, U'\u2502'}, {186, U'\u2551'}, {187, U'\u2557'},
         {188, U'\u255D'}, {196, U'\u2500'}, {200, U'\u255A'}, {201, U'\u2554'}, {205, U'\u2550'},
         {218, U'\u250C'}, {219, U'\u2588'}, {220, U'\u2584'}, {223, U'\u2580'}, {224, U'\u03B1'},
@@ -55,7 +55,8 @@ TEST(Cp437, AsciiLookAlikesForFramesBlocksAndShades) {
         {201, '+'}, {205, '-'}, {186, '|'}, {196, '-'}, {179, '|'}, {197, '+'}, {187, '+'},
         {219, '#'}, {176, '#'}, {178, '#'}, {0, ' '},   {65, 'A'},  {130, '?'},
     };
-    for (const auto& c : cases) EXPECT_EQ(cp437_ascii(static_cast<std::uint8_t>(c.code)), c.ascii) << "code " << c.code;
+    for (const auto& c : cases)
+        EXPECT_EQ(cp437_ascii(static_cast<std::uint8_t>(c.code)), c.ascii) << "code " << c.code;
 }
 
 }  // namespace

@@ -56,22 +56,29 @@ TEST(KeyDecoder, SequencesOfEachTerminalGiveThePcKeys) {
         {"xterm and VTE Home, End", "\x1b[H\x1b[F\x1bOH\x1bOF", {key::home, key::end, key::home, key::end}},
         {"tmux, screen, Linux console Home, End", "\x1b[1~\x1b[4~", {key::home, key::end}},
         {"rxvt Home, End", "\x1b[7~\x1b[8~", {key::home, key::end}},
-        {"Ins, Del, PgUp, PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+        {"Ins, Del, PgUp, PgDn",
+         "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
          {key::ins, key::del, key::extended(73), key::extended(81)}},
         {"xterm F1..F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {key::f(1), key::f(2), key::f(3), key::f(4)}},
         {"rxvt F1..F4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {key::f(1), key::f(2), key::f(3), key::f(4)}},
-        {"Linux console F1..F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+        {"Linux console F1..F5",
+         "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
          {key::f(1), key::f(2), key::f(3), key::f(4), key::f(5)}},
-        {"F5..F10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+        {"F5..F10",
+         "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
          {key::f(5), key::f(6), key::f(7), key::f(8), key::f(9), key::f(10)}},
         {"F11, F12", "\x1b[23~\x1b[24~", {key::extended(133), key::extended(134)}},
-        {"xterm Ctrl+Left, Ctrl+Right, Ctrl+End", "\x1b[1;5D\x1b[1;5C\x1b[1;5F",
+        {"xterm Ctrl+Left, Ctrl+Right, Ctrl+End",
+         "\x1b[1;5D\x1b[1;5C\x1b[1;5F",
          {key::ctrl_left, key::ctrl_right, key::ctrl_end}},
         {"old modifier forms CSI 5D, SS3 5C", "\x1b[5D\x1bO5C", {key::ctrl_left, key::ctrl_right}},
-        {"rxvt Ctrl+arrows and Ctrl+End", "\x1bOd\x1bOc\x1b[8^", {key::ctrl_left, key::ctrl_right, key::ctrl_end}},
+        {"rxvt Ctrl+arrows and Ctrl+End",
+         "\x1bOd\x1bOc\x1b[8^",
+         {key::ctrl_left, key::ctrl_right, key::ctrl_end}},
         {"Ctrl+End as CSI 4;5~ and CSI 8;5~", "\x1b[4;5~\x1b[8;5~", {key::ctrl_end, key::ctrl_end}},
         {"Shift leaves cursor keys alone", "\x1b[1;2A\x1b[b\x1b[1;2H", {key::up, key::down, key::home}},
-        {"Shift+F1, Ctrl+F5, Alt+F12", "\x1b[1;2P\x1b[15;5~\x1b[24;3~",
+        {"Shift+F1, Ctrl+F5, Alt+F12",
+         "\x1b[1;2P\x1b[15;5~\x1b[24;3~",
          {key::extended(84), key::extended(98), key::extended(140)}},
         {"rxvt Shift+Ins", "\x1b[2$", {key::extended(82)}},
         {"Shift+Tab", "\x1b[Z", {key::extended(15)}},
@@ -199,7 +206,10 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreSwallowedWhole) {
 TEST(KeyDecoder, EscapeAloneAndFollowedByOtherKeys) {
     const std::vector<Case> cases = {
         {"Esc alone once the input is quiet", "\x1b", {key::esc}},
-        {"Esc then a digit", "\x1b" "12", {key::esc, "1", "2"}},
+        {"Esc then a digit",
+         "\x1b"
+         "12",
+         {key::esc, "1", "2"}},
         {"Esc twice", "\x1b\x1b", {key::esc, key::esc}},
         {"Esc then a known sequence", "\x1b\x1b[A", {key::esc, key::up}},
         {"Esc then '[' typed alone", "\x1b[", {key::esc, "["}},
@@ -221,7 +231,12 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
 }
 
 TEST(KeyDecoder, SequencesSplitOverReadsStayWhole) {
-    const std::string sequences = "\x1b[1;5D" "\x1bOP" "\x1b[[E" "\x1b[24~" "\xc3\xa9";
+    const std::string sequences =
+        "\x1b[1;5D"
+        "\x1bOP"
+        "\x1b[[E"
+        "\x1b[24~"
+        "\xc3\xa9";
     const Keys expected = {key::ctrl_left, key::f(1), key::f(5), key::extended(134), "\x82"};
     // Every way of cutting the bytes into two reads, a few milliseconds apart.
     for (std::size_t cut = 0; cut <= sequences.size(); ++cut) {
@@ -256,11 +271,26 @@ TEST(KeyDecoder, Utf8CharactersBecomeTheirCodePage437Codes) {
         {"pound sign, one half, degree", "\xc2\xa3\xc2\xbd\xc2\xb0", {"\x9c", "\xab", "\xf8"}},
         {"a box drawing character", "\xe2\x95\x94", {"\xc9"}},
         {"the Greek beta typed for the sharp s", "\xce\xb2", {"\xe1"}},
-        {"the euro sign has no code", "\xe2\x82\xac" "a", {foreign, "a"}},
-        {"an emoji has no code", "\xf0\x9f\x98\x80" "a", {foreign, "a"}},
-        {"a Latin-1 byte is no UTF-8", "\xe9" "a", {foreign, "a"}},
-        {"a stray continuation run is one character", "\x80\x80\x80" "a", {foreign, "a"}},
-        {"a character cut short", "\xe2\x95" "a", {foreign, "a"}},
+        {"the euro sign has no code",
+         "\xe2\x82\xac"
+         "a",
+         {foreign, "a"}},
+        {"an emoji has no code",
+         "\xf0\x9f\x98\x80"
+         "a",
+         {foreign, "a"}},
+        {"a Latin-1 byte is no UTF-8",
+         "\xe9"
+         "a",
+         {foreign, "a"}},
+        {"a stray continuation run is one character",
+         "\x80\x80\x80"
+         "a",
+         {foreign, "a"}},
+        {"a character cut short",
+         "\xe2\x95"
+         "a",
+         {foreign, "a"}},
         {"an overlong form", "\xe0\x80\xaf", {foreign}},
         {"a cut character at the end of the input", "\xc3", {foreign}},
     };
@@ -292,7 +322,8 @@ TEST(KeyDecoder, AnyBytesDecodeAlikeHoweverTheyAreCut) {
         return seed >> 8;
     };
     // Mostly the bytes of sequences, so that the cases reach deep into them.
-    const std::string alphabet = "\x1b\x1b\x1b[[[OOO~;;;0123456789ABCDPQRS^$@az\r\n\x7f\x03\xc3\xa9\xe2\x95\x94\xf0\x80";
+    const std::string alphabet =
+        "\x1b\x1b\x1b[[[OOO~;;;0123456789ABCDPQRS^$@az\r\n\x7f\x03\xc3\xa9\xe2\x95\x94\xf0\x80";
     for (int round = 0; round < 3000; ++round) {
         std::string bytes;
         const auto length = next() % 24;

@@ -32,7 +32,7 @@ TEST(Painter, NothingIsSentWhenNothingChanged) {
 TEST(Painter, OnlyChangedCellsAreSentWithOneAttributeForARun) {
     const Frame before = blue_frame();
     Frame after = before;
-    write(after, 6, 31, "Title", 0x2F);                // white on green
+    write(after, 6, 31, "Title", 0x2F);  // white on green
     EXPECT_EQ(painter16.paint(&before, after, Viewport{}), "\x1b[6;31H\x1b[0;97;42mTitle");
 
     Frame later = after;
@@ -43,11 +43,11 @@ TEST(Painter, OnlyChangedCellsAreSentWithOneAttributeForARun) {
 TEST(Painter, AttributeChangesNameOnlyWhatDiffers) {
     const Frame before = blue_frame();
     Frame after = before;
-    write(after, 1, 1, "a", 0x1F);   // the cell's text changes, colours stay
-    write(after, 1, 2, "b", 0x1E);   // yellow on blue: foreground only
-    write(after, 1, 3, "c", 0x7E);   // yellow on white: background only
-    write(after, 1, 4, "d", 0xFE);   // blinking
-    write(after, 1, 5, "e", 0x7E);   // blinking no more
+    write(after, 1, 1, "a", 0x1F);  // the cell's text changes, colours stay
+    write(after, 1, 2, "b", 0x1E);  // yellow on blue: foreground only
+    write(after, 1, 3, "c", 0x7E);  // yellow on white: background only
+    write(after, 1, 4, "d", 0xFE);  // blinking
+    write(after, 1, 5, "e", 0x7E);  // blinking no more
     EXPECT_EQ(painter16.paint(&before, after, Viewport{}),
               "\x1b[H\x1b[0;97;44ma\x1b[93mb\x1b[47mc\x1b[5md\x1b[25me");
 }
@@ -74,11 +74,10 @@ TEST(Painter, ShortGapsInTheSameAttributeAreRewrittenLongOnesSkipped) {
     const Frame before = blue_frame();
     Frame after = before;
     write(after, 3, 10, "a", 0x1F);
-    write(after, 3, 12, "b", 0x1F);    // one unchanged blank between: sent again
-    write(after, 3, 30, "c", 0x1F);    // a long gap: a cursor move forward
-    write(after, 5, 1, "d", 0x1F);     // another row: a cursor position
-    EXPECT_EQ(painter16.paint(&before, after, Viewport{}),
-              "\x1b[3;10H\x1b[0;97;44ma b\x1b[17Cc\x1b[5Hd");
+    write(after, 3, 12, "b", 0x1F);  // one unchanged blank between: sent again
+    write(after, 3, 30, "c", 0x1F);  // a long gap: a cursor move forward
+    write(after, 5, 1, "d", 0x1F);   // another row: a cursor position
+    EXPECT_EQ(painter16.paint(&before, after, Viewport{}), "\x1b[3;10H\x1b[0;97;44ma b\x1b[17Cc\x1b[5Hd");
 }
 
 TEST(Painter, GlyphsGoOutAsUtf8OrAsciiLookAlikes) {

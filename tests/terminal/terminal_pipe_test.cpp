@@ -1,15 +1,13 @@
-#include "terminal/terminal.hpp"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/scripted_keyboard.hpp"
 #include "terminal/program_exit.hpp"
+#include "terminal/terminal.hpp"
 
 namespace tollog::terminal {
 namespace {
@@ -32,7 +30,9 @@ protected:
             if (fd >= 0) ::close(fd);
     }
 
-    void type(std::string_view bytes) { ASSERT_EQ(::write(keys_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(::write(keys_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     void close_keyboard() {
         ::close(keys_[1]);
         keys_[1] = -1;
@@ -41,7 +41,8 @@ protected:
         std::string out;
         char buffer[65536];
         ssize_t n;
-        while ((n = ::read(screen_[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+        while ((n = ::read(screen_[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<std::size_t>(n));
         return out;
     }
     std::string next_key() {

@@ -1,18 +1,17 @@
 #include "timeacct/file_table.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "support/line_text.hpp"
 #include "support/failure_of.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/line_text.hpp"
 #include "support/scratch_directory.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/signal_watch.hpp"
@@ -31,12 +30,14 @@ TEST(FileTable, ReadsTheLinesOfAFile) {
     FileTable files;
     files.open_for_reading("TOLLOG.TIM", kReadChannel);
     std::vector<std::string> lines;
-    while (!files.end_of_file(kReadChannel)) lines.emplace_back(testing::read_line(files.reader(kReadChannel)));
+    while (!files.end_of_file(kReadChannel))
+        lines.emplace_back(testing::read_line(files.reader(kReadChannel)));
     EXPECT_EQ(lines, (std::vector<std::string>{"3/01/87", "x", "D 00:01:02:03"}));
     EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(kReadChannel)); }), FailureCode::InputPastEnd);
     files.close(kReadChannel);
     EXPECT_FALSE(files.is_open(kReadChannel));
-    EXPECT_EQ(dir.read_file("TOLLOG.TIM"), "3/01/87\r\nx\r\nD 00:01:02:03\r\n") << "the file read is left as it was";
+    EXPECT_EQ(dir.read_file("TOLLOG.TIM"), "3/01/87\r\nx\r\nD 00:01:02:03\r\n")
+        << "the file read is left as it was";
 }
 
 TEST(FileTable, OpeningForReadingFails) {
@@ -47,10 +48,13 @@ TEST(FileTable, OpeningForReadingFails) {
     };
     const std::vector<Case> cases = {
         {"missing file", [](const ScratchDirectory&) {}, FailureCode::FileNotFound},
-        {"a directory", [](const ScratchDirectory& d) { std::filesystem::create_directory(d.path() / "TOLLOG.TIM"); },
+        {"a directory",
+         [](const ScratchDirectory& d) { std::filesystem::create_directory(d.path() / "TOLLOG.TIM"); },
          FailureCode::PathFileAccessError},
         {"a dangling link",
-         [](const ScratchDirectory& d) { std::filesystem::create_symlink("nowhere", d.path() / "TOLLOG.TIM"); },
+         [](const ScratchDirectory& d) {
+             std::filesystem::create_symlink("nowhere", d.path() / "TOLLOG.TIM");
+         },
          FailureCode::FileNotFound},
     };
     for (const Case& c : cases) {
@@ -154,10 +158,16 @@ TEST(FileTable, ALinkAtTheNameIsReplacedNotWrittenThrough) {
     };
     namespace fs = std::filesystem;
     const std::vector<Case> cases = {
-        {"a symbolic link to the call log", [](const fs::path& name, const fs::path&) { fs::create_symlink("TOLLOG.TIM", name); }},
-        {"a hard link to the call log", [](const fs::path& name, const fs::path&) { fs::create_hard_link("TOLLOG.TIM", name); }},
-        {"a symbolic link out of the directory", [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside, name); }},
-        {"a dangling symbolic link", [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside.string() + ".missing", name); }},
+        {"a symbolic link to the call log",
+         [](const fs::path& name, const fs::path&) { fs::create_symlink("TOLLOG.TIM", name); }},
+        {"a hard link to the call log",
+         [](const fs::path& name, const fs::path&) { fs::create_hard_link("TOLLOG.TIM", name); }},
+        {"a symbolic link out of the directory",
+         [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside, name); }},
+        {"a dangling symbolic link",
+         [](const fs::path& name, const fs::path& outside) {
+             fs::create_symlink(outside.string() + ".missing", name);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +215,8 @@ TEST(FileTable, ANameReachingOutOfTheDirectoryIsRefused) {
             << ::testing::PrintToString(month);
         EXPECT_FALSE(files.is_open(kWriteChannel));
     }
-    EXPECT_EQ(failure_of([&] { files.open_for_writing("sub/TOLLOG.LOG", kWriteChannel); }), FailureCode::BadFileName);
+    EXPECT_EQ(failure_of([&] { files.open_for_writing("sub/TOLLOG.LOG", kWriteChannel); }),
+              FailureCode::BadFileName);
     EXPECT_EQ(dir.listing(), before);
     EXPECT_EQ(dir.read_file("sub/TOLLOG.LOG"), "kept\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "TOLLOG"));
@@ -315,8 +326,8 @@ TEST(FileTable, ATerminatingSignalBeforeTheCloseKeepsTheEarlierFile) {
 // UTF-8, the bytes as they are elsewhere; reading finds what writing made.
 TEST(FileTable, NamesAreInTheLocalesCharacterSet) {
     const std::string typed = monthly_log_name("\x82");  // é on the PC
-    for (const auto& [encoding, on_disk] :
-         {std::pair{NameEncoding::Utf8, "TOLLOG\xc3\xa9.LOG"s}, std::pair{NameEncoding::Bytes, "TOLLOG\x82.LOG"s}}) {
+    for (const auto& [encoding, on_disk] : {std::pair{NameEncoding::Utf8, "TOLLOG\xc3\xa9.LOG"s},
+                                            std::pair{NameEncoding::Bytes, "TOLLOG\x82.LOG"s}}) {
         SCOPED_TRACE(on_disk);
         ScratchDirectory dir;
         FileTable files(encoding);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -7,15 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include <signal.h>
-
 #include "support/call_log_text.hpp"
-#include "support/file_size_limit.hpp"
 #include "support/case_name.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/menu_session.hpp"
+#include "support/scratch_directory.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
-#include "support/scratch_directory.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/signal_watch.hpp"
 
@@ -37,7 +36,8 @@ std::string listing_of(std::vector<std::string> names) {
 
 // Chooses item 2, types the month and Enter, and runs until the program
 // waits for the next key; the call log must be unchanged afterwards.
-void run_extraction(const ScratchDirectory& directory, MenuSession& session, const std::optional<std::string>& call_log, std::string_view typed) {
+void run_extraction(const ScratchDirectory& directory, MenuSession& session,
+                    const std::optional<std::string>& call_log, std::string_view typed) {
     session.keys().type(key::f(2));
     session.keys().type_each(typed);
     session.keys().type(key::enter);
@@ -48,18 +48,31 @@ void run_extraction(const ScratchDirectory& directory, MenuSession& session, con
 }
 
 const std::string kMarchAndOthers = crlf_lines({
-    "2/27/87 20:05 Dial MABOS", "CONNECT 1200", "D MABOS 00:00:41:07 Disconnect",
-    "3/02/87 19:40 Dial CAPAL", "CONNECT 1200", "LOGON OK", "MAIL 3", "FILES 12",
+    "2/27/87 20:05 Dial MABOS",
+    "CONNECT 1200",
+    "D MABOS 00:00:41:07 Disconnect",
+    "3/02/87 19:40 Dial CAPAL",
+    "CONNECT 1200",
+    "LOGON OK",
+    "MAIL 3",
+    "FILES 12",
     "D CAPAL 00:01:02:03 Disconnect",
     "D stray line between records",
     "30/02/87 not a date line of month 3",
-    "3/07/87 23:02 Dial NYNYO  ", "NO CARRIER", "", "CONNECT 2400", "d lower case is no disconnect line",
+    "3/07/87 23:02 Dial NYNYO  ",
+    "NO CARRIER",
+    "",
+    "CONNECT 2400",
+    "d lower case is no disconnect line",
     "D NYNYO 00:00:12:30 Disconnect \x82\xb3\t",
-    "4/01/87 20:20 Dial DCWAS", "D DCWAS 00:00:15:00 Disconnect",
+    "4/01/87 20:20 Dial DCWAS",
+    "D DCWAS 00:00:15:00 Disconnect",
 });
 const std::string kMarchExtract = crlf_lines({
-    "3/02/87 19:40 Dial CAPAL", "D CAPAL 00:01:02:03 Disconnect",
-    "3/07/87 23:02 Dial NYNYO  ", "D NYNYO 00:00:12:30 Disconnect \x82\xb3\t",
+    "3/02/87 19:40 Dial CAPAL",
+    "D CAPAL 00:01:02:03 Disconnect",
+    "3/07/87 23:02 Dial NYNYO  ",
+    "D NYNYO 00:00:12:30 Disconnect \x82\xb3\t",
 });
 
 struct ExtractionCase {
@@ -94,14 +107,16 @@ const ExtractionCase kExtractionCases[] = {
     {"SeveralFurtherLinesPerRecord", kMarchAndOthers, "03", std::nullopt, "TOLLOG03.LOG", kMarchExtract},
     {"MonthWithoutLeadingZero", kMarchAndOthers, "3", std::nullopt, "TOLLOG3.LOG", kMarchExtract},
     {"MonthOneLeavesMonthsTenToTwelve",
-     crlf_lines({"10/03/87 a", "D A 00:01:00:00", "1/05/88 b", "D B 00:00:07:00", "12/25/87 c", "D C 00:03:00:00"}),
+     crlf_lines(
+         {"10/03/87 a", "D A 00:01:00:00", "1/05/88 b", "D B 00:00:07:00", "12/25/87 c", "D C 00:03:00:00"}),
      "01", std::nullopt, "TOLLOG01.LOG", crlf_lines({"1/05/88 b", "D B 00:00:07:00"})},
     // Every line opens a record, which ends at the next disconnect line.
-    {"EmptyMonthText", crlf_lines({"3/02/87 a", "CONNECT", "D A 00:00:01:00", "D B 00:00:02:00", "x", "y", "D C"}),
-     "", std::nullopt, "TOLLOG.LOG",
-     crlf_lines({"3/02/87 a", "D A 00:00:01:00", "D B 00:00:02:00", "D C"})},
+    {"EmptyMonthText",
+     crlf_lines({"3/02/87 a", "CONNECT", "D A 00:00:01:00", "D B 00:00:02:00", "x", "y", "D C"}), "",
+     std::nullopt, "TOLLOG.LOG", crlf_lines({"3/02/87 a", "D A 00:00:01:00", "D B 00:00:02:00", "D C"})},
     {"MonthWithoutRecordsEmptiesAnEarlierFile", kMarchAndOthers, "05", "old content\r\n", "TOLLOG05.LOG", ""},
-    {"EarlierContentIsReplaced", kMarchAndOthers, "03", std::string(5000, 'z'), "TOLLOG03.LOG", kMarchExtract},
+    {"EarlierContentIsReplaced", kMarchAndOthers, "03", std::string(5000, 'z'), "TOLLOG03.LOG",
+     kMarchExtract},
     // Lines ended by CR alone and a last line without a line end are
     // written back with CR LF.
     {"OtherLineEndsBecomeCrLf", "3/01/87 a\rCONNECT\rD A 00:00:01:00\r3/02/87 b\r\nD B", "3", std::nullopt,
@@ -141,7 +156,8 @@ TEST(MonthlyLogExtractionRuns, TheSecondRunTakesTheRecordsAddedInBetween) {
     directory.write_file("TOLLOG.TIM", second_log);
     MenuSession second;
     run_extraction(directory, second, second_log, "03");
-    EXPECT_EQ(directory.read_file("TOLLOG03.LOG"), crlf_lines({"3/02/87 a", "D A 00:00:01:00", "3/09/87 b", "D B 00:00:02:00"}));
+    EXPECT_EQ(directory.read_file("TOLLOG03.LOG"),
+              crlf_lines({"3/02/87 a", "D A 00:00:01:00", "3/09/87 b", "D B 00:00:02:00"}));
 }
 
 struct FailureCase {
@@ -180,7 +196,8 @@ TEST_P(MonthlyLogExtractionFailure, EndsInTheNotice) {
 
 const FailureCase kFailureCases[] = {
     {"MissingCallLogCreatesNothing", std::nullopt, std::nullopt, std::nullopt},
-    {"MissingCallLogLeavesAnEarlierLog", std::nullopt, "3/01/87 old\r\nD OLD\r\n\x1a", "3/01/87 old\r\nD OLD\r\n\x1a"},
+    {"MissingCallLogLeavesAnEarlierLog", std::nullopt, "3/01/87 old\r\nD OLD\r\n\x1a",
+     "3/01/87 old\r\nD OLD\r\n\x1a"},
     // The copied records and the date line of the broken one stay.
     {"LastRecordWithoutDisconnectLine",
      crlf_lines({"3/02/87 a", "D A 00:00:01:00", "4/01/87 b", "D B", "3/05/87 c", "CONNECT", "NO CARRIER"}),
@@ -196,7 +213,8 @@ TEST(MonthlyLogExtractionFailures, FullDiskShowsTheNoticeAndKeepsTheEarlierLog) 
     std::string large;
     for (int i = 0; i < 20000; ++i) large += crlf_lines({"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:01:02:03"});
     const std::string small = crlf_lines({"3/02/87 a", "D A 00:00:01:00"});
-    for (const auto& [call_log, limit] : {std::pair{small, std::size_t{10}}, std::pair{large, std::size_t{100'000}}}) {
+    for (const auto& [call_log, limit] :
+         {std::pair{small, std::size_t{10}}, std::pair{large, std::size_t{100'000}}}) {
         SCOPED_TRACE(call_log.size());
         ScratchDirectory directory;
         directory.write_file("TOLLOG.TIM", call_log);
@@ -220,7 +238,8 @@ TEST(MonthlyLogExtractionFailures, FullDiskShowsTheNoticeAndKeepsTheEarlierLog) 
 TEST(MonthlyLogExtractionFailures, ATerminatingSignalKeepsTheEarlierLog) {
     ScratchDirectory directory;
     std::string call_log;
-    for (int i = 0; i < 20000; ++i) call_log += crlf_lines({"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:01:02:03"});
+    for (int i = 0; i < 20000; ++i)
+        call_log += crlf_lines({"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:01:02:03"});
     directory.write_file("TOLLOG.TIM", call_log);
     directory.write_file("TOLLOG03.LOG", "earlier\r\n");
     std::optional<int> status;

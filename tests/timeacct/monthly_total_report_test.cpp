@@ -7,9 +7,9 @@
 #include "support/call_log_text.hpp"
 #include "support/case_name.hpp"
 #include "support/menu_session.hpp"
+#include "support/scratch_directory.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
-#include "support/scratch_directory.hpp"
 
 namespace tollog::testing {
 namespace {
@@ -34,7 +34,9 @@ std::string date_row(std::string_view label, std::string_view figure) {
 std::string first_date_row(std::string_view figure) { return date_row("The first date was......", figure); }
 std::string last_date_row(std::string_view figure) { return date_row("The last date was.......", figure); }
 // The totals text begins in column 46, right after its label.
-std::string totals_row(std::string_view figure) { return padded("Total time...Hours:" + std::string(figure)); }
+std::string totals_row(std::string_view figure) {
+    return padded("Total time...Hours:" + std::string(figure));
+}
 
 // The prompt that ends the operation on its box's bottom row.
 bool shows_success_prompt(const MenuSession& s) { return shows_key_wait_prompt(s, 21); }
@@ -62,7 +64,7 @@ struct ReportCase {
     const char* name;
     std::string call_log;
     std::string typed;
-    std::string first;   // the figures as shown; empty when none is shown
+    std::string first;  // the figures as shown; empty when none is shown
     std::string last;
     std::string totals;
 };
@@ -89,32 +91,29 @@ TEST_P(MonthlyTotalReport, ShowsTotalsAndDatesThenThePrompt) {
 
 const ReportCase kReportCases[] = {
     {"NormalMonth",
-     crlf_lines({"2/27/87 20:05 Dial MABOS", "D MABOS 00:00:41:07 Disconnect",
-                 "3/07/87 21:14 Dial CAPAL", "CONNECT 1200", "LOGON OK", "MAIL 3",
-                 "D CAPAL 00:01:02:03 Disconnect", "D stray line between records 00:09:09:09",
-                 "3/02/87 19:40 Dial CAPAL", "CONNECT 1200", "D CAPAL 00:00:48:59 Disconnect",
-                 "4/01/87 20:20 Dial DCWAS", "D DCWAS 00:00:15:00 Disconnect",
-                 "3/30/87 21:45 Dial CAPAL", "D CAPAL 00:00:20:40 Disconnect",
-                 "3/11/87 08:15 Dial ILCHI", "D ILCHI 00:00:00:00 Disconnect"}),
+     crlf_lines({"2/27/87 20:05 Dial MABOS", "D MABOS 00:00:41:07 Disconnect", "3/07/87 21:14 Dial CAPAL",
+                 "CONNECT 1200", "LOGON OK", "MAIL 3", "D CAPAL 00:01:02:03 Disconnect",
+                 "D stray line between records 00:09:09:09", "3/02/87 19:40 Dial CAPAL", "CONNECT 1200",
+                 "D CAPAL 00:00:48:59 Disconnect", "4/01/87 20:20 Dial DCWAS",
+                 "D DCWAS 00:00:15:00 Disconnect", "3/30/87 21:45 Dial CAPAL",
+                 "D CAPAL 00:00:20:40 Disconnect", "3/11/87 08:15 Dial ILCHI",
+                 "D ILCHI 00:00:00:00 Disconnect"}),
      "03", "3-02", "3-30", " 2 Min: 11 Sec: 42"},
-    {"SecondsCarryIntoAMinute",
-     crlf_lines({"3/05/87 x", "D X 00:00:00:40", "3/06/87 x", "D X 00:00:00:30"}), "3", "3-05", "3-06",
-     " 0 Min: 1 Sec: 10"},
+    {"SecondsCarryIntoAMinute", crlf_lines({"3/05/87 x", "D X 00:00:00:40", "3/06/87 x", "D X 00:00:00:30"}),
+     "3", "3-05", "3-06", " 0 Min: 1 Sec: 10"},
     // The totals text shrinks from 18 to 17 characters: column 63 is blank.
     {"ShorterTotalsTextBlanksTheRest",
      crlf_lines({"3/01/87 x", "D X 00:01:59:50", "3/02/87 x", "D X 00:00:00:20"}), "3", "3-01", "3-02",
      " 2 Min: 0 Sec: 10"},
     // The first date starts unset, so no call on day 30 is shown.
-    {"EveryCallOnDay31",
-     crlf_lines({"3/31/87 x", "D X 00:00:10:00", "3/31/87 y", "D Y 00:00:05:00"}), "3", "3-31", "3-31",
-     " 0 Min: 15 Sec: 0"},
+    {"EveryCallOnDay31", crlf_lines({"3/31/87 x", "D X 00:00:10:00", "3/31/87 y", "D Y 00:00:05:00"}), "3",
+     "3-31", "3-31", " 0 Min: 15 Sec: 0"},
     {"SingleRecordOnDay07", crlf_lines({"3/07/87 x", "D X 00:00:01:02"}), "03", "3-07", "3-07",
      " 0 Min: 1 Sec: 2"},
     // "3/" has no day text; it is smaller than any other and replaces 15,
     // whose cells are blanked.
-    {"EmptyDayTextBecomesTheFirstDate",
-     crlf_lines({"3/15/87 x", "D X 00:00:01:00", "3/", "D X 00:00:01:00"}), "3", "3-", "3-15",
-     " 0 Min: 2 Sec: 0"},
+    {"EmptyDayTextBecomesTheFirstDate", crlf_lines({"3/15/87 x", "D X 00:00:01:00", "3/", "D X 00:00:01:00"}),
+     "3", "3-", "3-15", " 0 Min: 2 Sec: 0"},
     // "9" is greater than "10" by its first character.
     {"OneCharacterDayText", crlf_lines({"3/10/87 x", "D X 00:00:01:00", "3/9", "D X 00:00:01:00"}), "3",
      "3-10", "3-9", " 0 Min: 2 Sec: 0"},
@@ -125,8 +124,8 @@ const ReportCase kReportCases[] = {
                  "D X 00:03:00:00", "1/05/88 x", "D X 00:00:07:00"}),
      "01", "1-05", "1-05", " 0 Min: 7 Sec: 0"},
     {"MonthTwelve",
-     crlf_lines({"1/05/88 x", "D X 00:00:07:00", "12/25/87 x", "D X 00:03:00:00", "12/24/87 x",
-                 "D X 00:00:00:01"}),
+     crlf_lines(
+         {"1/05/88 x", "D X 00:00:07:00", "12/25/87 x", "D X 00:03:00:00", "12/24/87 x", "D X 00:00:00:01"}),
      "12", "12-24", "12-25", " 3 Min: 0 Sec: 1"},
     {"MoreThan99Hours", crlf_lines({"3/01/87 x", "D X 00:60:00:00", "3/02/87 x", "D X 00:45:30:00"}), "3",
      "3-01", "3-02", " 105 Min: 30 Sec: 0"},
@@ -245,8 +244,8 @@ const WrappedFigureCase kWrappedFigureCases[] = {
     // The first date text, 32 characters, has room for 31 from column 50;
     // an empty day text makes it 30.
     {"DateTextOfALongMonth",
-     crlf_lines({kLongMonth + "/05/87 x", "D X 00:00:01:00", kLongMonth + "/", "D Y 00:00:01:00"}), kLongMonth, 13,
-     to_column_80("The first date was....." + kLongMonth + "-"), 14, 67},
+     crlf_lines({kLongMonth + "/05/87 x", "D X 00:00:01:00", kLongMonth + "/", "D Y 00:00:01:00"}),
+     kLongMonth, 13, to_column_80("The first date was....." + kLongMonth + "-"), 14, 67},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MonthlyTotalReportWrappedFigure, ::testing::ValuesIn(kWrappedFigureCases),
@@ -283,7 +282,8 @@ const FailureCase kFailureCases[] = {
     {"MissingCallLog", std::nullopt, "", "", ""},
     // The broken record on day 01 counts for nothing, not even its date.
     {"LastRecordWithoutDisconnectLine",
-     crlf_lines({"3/12/87 x", "D X 00:00:10:00", "3/02/87 y", "D Y 00:01:00:05", "3/01/87 z", "CONNECT 1200"}),
+     crlf_lines(
+         {"3/12/87 x", "D X 00:00:10:00", "3/02/87 y", "D Y 00:01:00:05", "3/01/87 z", "CONNECT 1200"}),
      "3-02", "3-12", " 1 Min: 10 Sec: 5"},
     {"OnlyADateLine", crlf_lines({"3/12/87 x"}), "", "", ""},
 };

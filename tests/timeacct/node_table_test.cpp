@@ -1,10 +1,11 @@
+#include "timeacct/node_table.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "timeacct/node_index.hpp"
-#include "timeacct/node_table.hpp"
 
 namespace tollog::testing {
 namespace {
@@ -20,17 +21,17 @@ struct Pair {
 
 // The node table, slot 1 first.
 const Pair kTable[kNodes] = {
-    {"Atlanta", "GAATL"},        {"Boston", "MABOS"},       {"Chicago", "ILCHI"},
-    {"Cleveland", "OHCLE"},      {"Colton", "CACOL"},       {"Dallas", "TXDAL"},
-    {"Denver", "CODEN"},         {"Detroit", "MIDET"},      {"Glendale", "CAGLE"},
-    {"Hartford", "CTHAR"},       {"Houston", "TXHOU"},      {"Kansas City", "MOKCI"},
-    {"Los Angeles", "CALAN"},    {"Miami", "FLMIA"},        {"Milwaukee", "WIMIL"},
-    {"Minneapolis", "MNMIN"},    {"Newark", "NJNEW"},       {"New York", "NYNYO"},
-    {"Oakland", "CAOAK"},        {"Palo Alto", "CAPAL"},    {"Philadelphia", "PAPHI"},
-    {"Phoenix", "AZPHO"},        {"Portland", "ORPOR"},     {"R.T.C.", "NCRTP"},
-    {"Sacramento", "CASAC"},     {"Salt Lake City", "UTSLC"}, {"San Diego", "CASDI"},
-    {"San Francisco", "CASFA"},  {"San Jose", "CASJO"},     {"Santa Ana", "CASAN"},
-    {"Seattle", "WASEA"},        {"St. Louis", "MOSLO"},    {"Tampa", "FLTAM"},
+    {"Atlanta", "GAATL"},       {"Boston", "MABOS"},         {"Chicago", "ILCHI"},
+    {"Cleveland", "OHCLE"},     {"Colton", "CACOL"},         {"Dallas", "TXDAL"},
+    {"Denver", "CODEN"},        {"Detroit", "MIDET"},        {"Glendale", "CAGLE"},
+    {"Hartford", "CTHAR"},      {"Houston", "TXHOU"},        {"Kansas City", "MOKCI"},
+    {"Los Angeles", "CALAN"},   {"Miami", "FLMIA"},          {"Milwaukee", "WIMIL"},
+    {"Minneapolis", "MNMIN"},   {"Newark", "NJNEW"},         {"New York", "NYNYO"},
+    {"Oakland", "CAOAK"},       {"Palo Alto", "CAPAL"},      {"Philadelphia", "PAPHI"},
+    {"Phoenix", "AZPHO"},       {"Portland", "ORPOR"},       {"R.T.C.", "NCRTP"},
+    {"Sacramento", "CASAC"},    {"Salt Lake City", "UTSLC"}, {"San Diego", "CASDI"},
+    {"San Francisco", "CASFA"}, {"San Jose", "CASJO"},       {"Santa Ana", "CASAN"},
+    {"Seattle", "WASEA"},       {"St. Louis", "MOSLO"},      {"Tampa", "FLTAM"},
     {"Wash DC", "DCWAS"},
 };
 

@@ -1,3 +1,5 @@
+#include "timeacct/node_time_listing.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "screenkit/console.hpp"
 #include "base/failure.hpp"
+#include "screenkit/console.hpp"
 #include "shell/main_menu.hpp"
 #include "support/call_log_text.hpp"
 #include "support/failure_of.hpp"
@@ -16,7 +18,6 @@
 #include "support/scripted_keyboard.hpp"
 #include "support/test_console.hpp"
 #include "timeacct/file_table.hpp"
-#include "timeacct/node_time_listing.hpp"
 
 namespace tollog::testing {
 namespace {
@@ -169,15 +170,15 @@ TEST(NodeTimeListing, AsksForTheMonthInABoxOverTheMainMenu) {
 
 struct TotalsCase {
     const char* what;
-    std::string monthly_log;  // its bytes
+    std::string monthly_log;           // its bytes
     std::map<int, std::string> times;  // node: time text; every other node " 0: 0"
 };
 
 TEST(NodeTimeListing, AddsUpEachNodesHoursAndMinutesAndPassesOverOtherLines) {
     const TotalsCase cases[] = {
         {"seconds carried into a minute",
-         crlf_lines({"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:00:00:40 Disconnect",
-                     "3/03/87 19:40 Dial CAPAL", "D CAPAL 00:00:00:30 Disconnect"}),
+         crlf_lines({"3/02/87 19:40 Dial CAPAL", "D CAPAL 00:00:00:40 Disconnect", "3/03/87 19:40 Dial CAPAL",
+                     "D CAPAL 00:00:00:30 Disconnect"}),
          {{20, " 0: 1"}}},
         {"minutes carried into an hour",
          crlf_lines({"D GAATL 00:00:59:30 Disconnect", "D GAATL 00:00:00:45 Disconnect"}),
@@ -186,8 +187,7 @@ TEST(NodeTimeListing, AddsUpEachNodesHoursAndMinutesAndPassesOverOtherLines) {
          crlf_lines({"D CAPAL 00:00:10:00", "D UTSLC 00:02:05:00", "D CAPAL 00:01:20:00",
                      "D NCRTP 00:00:00:59", "D DCWAS 00:00:03:00"}),
          {{20, " 1: 30"}, {26, " 2: 5"}, {34, " 0: 3"}}},
-        {"hundreds of hours", crlf_lines({"D DCWAS 00:99:00:00", "D DCWAS 00:24:45:00"}),
-         {{34, " 123: 45"}}},
+        {"hundreds of hours", crlf_lines({"D DCWAS 00:99:00:00", "D DCWAS 00:24:45:00"}), {{34, " 123: 45"}}},
         {"the code is characters 3 to 7, whatever character 2 is",
          crlf_lines({"DXCAPAL 00:00:05:00", "D-UTSLCZ 00:00:07:00", "DDGAATL 00:00:01:00"}),
          {{20, " 0: 5"}, {26, " 0: 7"}, {1, " 0: 1"}}},
@@ -200,8 +200,9 @@ TEST(NodeTimeListing, AddsUpEachNodesHoursAndMinutesAndPassesOverOtherLines) {
         // Minutes and seconds above 59 leave totals that no clock shows; the
         // carry rule goes on from them record by record.
         {"fields above 59 between usual ones",
-         crlf_lines({"D CAPAL 00:00:50:50", "D CAPAL 00:00:99:99", "D CAPAL 00:00:30:30", "D CAPAL 00:00:01:01",
-                     "D CAPAL 00:00:59:59", "D UTSLC 00:01:59:59", "D UTSLC 00:00:1:5", "D UTSLC 00:00:00:01"}),
+         crlf_lines({"D CAPAL 00:00:50:50", "D CAPAL 00:00:99:99", "D CAPAL 00:00:30:30",
+                     "D CAPAL 00:00:01:01", "D CAPAL 00:00:59:59", "D UTSLC 00:01:59:59", "D UTSLC 00:00:1:5",
+                     "D UTSLC 00:00:00:01"}),
          {{20, " 4: 2"}, {26, " 2: 1"}}},
         {"an empty monthly log", "", {}},
         {"no line end after the last line", "D CAPAL 00:00:04:00", {{20, " 0: 4"}}},
@@ -227,8 +228,7 @@ TEST(NodeTimeListing, OpensTheMonthlyLogOfTheMonthTextAsTyped) {
     dir.write_file("TOLLOG03.LOG", crlf_lines({"D CAPAL 00:00:01:00"}));
     dir.write_file("TOLLOG3.LOG", crlf_lines({"D CAPAL 00:00:02:00"}));
     dir.write_file("TOLLOG.LOG", crlf_lines({"D CAPAL 00:00:03:00"}));
-    const PromptRecorder run =
-        run_program(listing_keys("03") + listing_keys("3") + listing_keys("") + kQuit);
+    const PromptRecorder run = run_program(listing_keys("03") + listing_keys("3") + listing_keys("") + kQuit);
     ASSERT_EQ(run.listings.size(), 3u);
     EXPECT_EQ(time_text(run.listings[0], 20), " 0: 1");
     EXPECT_EQ(time_text(run.listings[1], 20), " 0: 2");

@@ -14,7 +14,8 @@ TEST(RecordRules, MatchText) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"05", "5"}, {"5", "5"}, {"10", "10"}, {"0", "0"}, {"00", "0"}, {"012", "2"}, {"", ""}, {"1 ", "1 "},
     };
-    for (const auto& [month, match] : cases) EXPECT_EQ(match_text(month), match) << "month text \"" << month << '"';
+    for (const auto& [month, match] : cases)
+        EXPECT_EQ(match_text(month), match) << "month text \"" << month << '"';
 }
 
 TEST(RecordRules, IsDateLine) {
@@ -44,7 +45,8 @@ TEST(RecordRules, IsDateLine) {
         {"123", "12", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(is_date_line(c.line, c.match), c.date) << '"' << c.line << "\" for match text \"" << c.match << '"';
+        EXPECT_EQ(is_date_line(c.line, c.match), c.date)
+            << '"' << c.line << "\" for match text \"" << c.match << '"';
 }
 
 TEST(RecordRules, DayText) {
@@ -54,7 +56,8 @@ TEST(RecordRules, DayText) {
         {"3", 1, ""},               {"", 0, ""},           {"x05/", 0, "05"},  {"10/05", 1, "/0"},
     };
     // clang-format on
-    for (const auto& [line, length, day] : cases) EXPECT_EQ(day_text(line, length), day) << line << ", L " << length;
+    for (const auto& [line, length, day] : cases)
+        EXPECT_EQ(day_text(line, length), day) << line << ", L " << length;
 }
 
 TEST(RecordRules, IsDisconnectLine) {

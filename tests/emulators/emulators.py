@@ -1,0 +1,74 @@
+"""The terminal emulators the program is tried in: how each starts at
+80x25 with its default settings running a command, the class of its
+window, the Debian package it comes from, and the keys it keeps for
+itself."""
+
+from dataclasses import dataclass, field
+from typing import Callable
+
+FONT = "DejaVu Sans Mono"
+
+
+def _xterm(command):
+    return ["xterm", "-geometry", "80x25", "-fa", FONT, "-fs", "11", "-e", *command]
+
+
+def _urxvt(command):
+    return ["urxvt", "-geometry", "80x25", "-fn", f"xft:{FONT}:size=11", "-e", *command]
+
+
+def _st(command):
+    return ["stterm", "-g", "80x25", "-f", f"{FONT}:size=11", "-e", *command]
+
+
+def _xfce4(command):
+    # Its own session bus, gone when the terminal ends.
+    return ["dbus-run-session", "--", "xfce4-terminal", "--disable-server", "--geometry=80x25",
+            f"--font={FONT} 11", "-x", *command]
+
+
+def _konsole(command):
+    return ["konsole", "--nofork", "-p", "TerminalColumns=80", "-p", "TerminalRows=25", "-e", *command]
+
+
+def _mlterm(command):
+    return ["mlterm", "-g", "80x25", "-e", *command]
+
+
+def _kitty(command):
+    return ["kitty", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c",
+            "-o", "remember_window_size=no", *command]
+
+
+def _alacritty(command):
+    return ["alacritty", "-o", "window.dimensions.columns=80", "-o", "window.dimensions.lines=25",
+            "-e", *command]
+
+
+@dataclass(frozen=True)
+class Emulator:
+    command: Callable[[list], list]  # the argv that runs a command in it
+    window_class: str
+    package: str  # the Debian package, for its version
+    env: dict = field(default_factory=dict)
+    # Keys the terminal acts on itself with its default settings: the
+    # program never sees them, and they are not typed there.
+    taken: tuple = ()
+    # Whether it shows blinking text blinking; those that do not show it
+    # steadily.
+    blinks: bool = True
+
+
+# Software rendering: there is no GPU under Xvfb.
+_GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
+
+EMULATORS = {
+    "xterm": Emulator(_xterm, "xterm", "xterm"),
+    "rxvt-unicode": Emulator(_urxvt, "URxvt", "rxvt-unicode", blinks=False),
+    "st": Emulator(_st, "st", "stterm"),
+    "xfce4-terminal": Emulator(_xfce4, "Xfce4-terminal", "xfce4-terminal", taken=("F1", "F10", "F11")),
+    "konsole": Emulator(_konsole, "konsole", "konsole"),
+    "mlterm": Emulator(_mlterm, "mlterm", "mlterm"),
+    "kitty": Emulator(_kitty, "kitty", "kitty", env=_GL, blinks=False),
+    "alacritty": Emulator(_alacritty, "Alacritty", "alacritty", env=_GL, blinks=False),
+}
