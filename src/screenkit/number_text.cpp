@@ -85,6 +85,17 @@ void append_number_text(std::string& text, float value) {
     text += general_text(sign, magnitude);
 }
 
+std::size_t number_text_length(float value) {
+    const float magnitude = std::fabs(value);
+    if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+        std::uint32_t whole = static_cast<std::uint32_t>(magnitude);
+        std::size_t length = 2;  // the sign and the first digit
+        for (; whole >= 10; whole /= 10) ++length;
+        return length;
+    }
+    return number_text(value).size();
+}
+
 std::string number_text(float value) {
     std::string text;
     append_number_text(text, value);

@@ -78,9 +78,22 @@ FieldGroup::FieldGroup(std::vector<std::pair<float, float>> places) {
 
 void FieldGroup::set(std::size_t k, std::string_view text) {
     Slot& slot = slots_[k];
-    slot.texts[slot.latest ^ 1].assign(text);
+    const unsigned next = slot.latest ^ 1;
+    slot.texts[next].assign(text);
+    slot.lengths[next] = text.size();
+    slot.forms[next] = nullptr;
     slot.set = true;
     slot.stays = slot.field.stays_on_row(text);
+}
+
+void FieldGroup::set(std::size_t k, const Numbers& numbers, const TextOfNumbers& form) {
+    Slot& slot = slots_[k];
+    const unsigned next = slot.latest ^ 1;
+    slot.numbers[next] = numbers;
+    slot.forms[next] = &form;
+    slot.lengths[next] = form.length(numbers);
+    slot.set = true;
+    slot.stays = slot.field.stays_on_row(slot.lengths[next]);
 }
 
 void FieldGroup::step(Console& con) {
@@ -91,7 +104,7 @@ void FieldGroup::step(Console& con) {
         if (!slot.set) continue;
         slot.latest ^= 1;
         slot.set = false;
-        if (hold) slot.field.passed_over(slot.latest_text().size());
+        if (hold) slot.field.passed_over(slot.lengths[slot.latest]);
     }
     if (hold) {
         held_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,12 @@ public:
     // True when showing the text would write cells of the field's row only,
     // from its column on, and move nothing (see line_room).
     bool stays_on_row(std::string_view text) const noexcept {
-        return static_cast<std::ptrdiff_t>(text.size()) <= room_ && !holds_control(text);
+        return stays_on_row(text.size()) && !holds_control(text);
+    }
+
+    // The same for a text of that length without control characters.
+    bool stays_on_row(std::size_t length) const noexcept {
+        return static_cast<std::ptrdiff_t>(length) <= room_;
     }
 
     // A text that stays on the row was due here and is not shown: its cells
@@ -68,12 +74,24 @@ private:
 // each field is back on its own row.
 class FieldGroup {
 public:
+    // A text made from up to three numbers, of printable characters only,
+    // whose length can be told from the numbers without making it: a figure
+    // that changes at every step is then made only when it is shown.
+    using Numbers = std::array<float, 3>;
+    struct TextOfNumbers {
+        void (*make)(std::string& text, const Numbers& numbers);
+        std::size_t (*length)(const Numbers& numbers);
+    };
+
     // The fields' places, in the order in which they are shown.
     explicit FieldGroup(std::vector<std::pair<float, float>> places);
 
     // The text of field k for this step; a field not set keeps the text it
     // had in the step before.
     void set(std::size_t k, std::string_view text);
+
+    // The same with the text that form.make() gives for the numbers.
+    void set(std::size_t k, const Numbers& numbers, const TextOfNumbers& form);
 
     // The step's texts are complete.
     void step(Console& console);
@@ -90,11 +108,21 @@ private:
 
         TextField field;
         std::string texts[2];
+        std::size_t lengths[2] = {0, 0};
+        // A text still to be made from its numbers.
+        Numbers numbers[2] = {};
+        const TextOfNumbers* forms[2] = {nullptr, nullptr};
         unsigned latest = 0;
         bool set = false;
         bool stays = true;  // the newest text stays on the field's row
 
-        const std::string& latest_text() const { return texts[latest]; }
+        const std::string& latest_text() {
+            if (forms[latest] != nullptr) {
+                forms[latest]->make(texts[latest], numbers[latest]);
+                forms[latest] = nullptr;
+            }
+            return texts[latest];
+        }
     };
 
     std::vector<Slot> slots_;

@@ -86,15 +86,21 @@ void make_date_text(std::string& text, std::string_view match, std::string_view 
     text.append(day);
 }
 
-// " H Min: M Sec: S", each number as its number text.
-void make_totals_text(std::string& text, const TimeTotals& totals) {
+// " H Min: M Sec: S", each number as its number text; made only when the
+// figures are shown, while its length is told after every record.
+void make_totals_text(std::string& text, const screenkit::FieldGroup::Numbers& totals) {
     text.clear();
-    screenkit::append_number_text(text, totals.hours);
+    screenkit::append_number_text(text, totals[0]);
     text.append(" Min:");
-    screenkit::append_number_text(text, totals.minutes);
+    screenkit::append_number_text(text, totals[1]);
     text.append(" Sec:");
-    screenkit::append_number_text(text, totals.seconds);
+    screenkit::append_number_text(text, totals[2]);
 }
+std::size_t totals_text_length(const screenkit::FieldGroup::Numbers& totals) {
+    return screenkit::number_text_length(totals[0]) + screenkit::number_text_length(totals[1]) +
+           screenkit::number_text_length(totals[2]) + 10;
+}
+constexpr screenkit::FieldGroup::TextOfNumbers kTotalsText{make_totals_text, totals_text_length};
 
 }  // namespace
 
@@ -123,7 +129,6 @@ void monthly_total_report(Console& con, FileTable& files) {
     // is never taken.
     TimeTotals totals;
     CallDays days;
-    std::string totals_text;
     std::string date_text;
 
     open_call_log(files);
@@ -133,8 +138,7 @@ void monthly_total_report(Console& con, FileTable& files) {
         DisconnectParts disconnect;
         scan_call_records(files, match, date, disconnect, [&] {
             add_to_totals_without_branches(totals, field_scan::elapsed_time_of_field(disconnect.field()));
-            make_totals_text(totals_text, totals);
-            figures.set(kTotals, totals_text);
+            figures.set(kTotals, {totals.hours, totals.minutes, totals.seconds}, kTotalsText);
             if (days.take(date.day())) {
                 make_date_text(date_text, match, *days.first);
                 figures.set(kFirstDate, date_text);

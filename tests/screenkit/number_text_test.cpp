@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace tollog::testing {
@@ -41,6 +42,21 @@ TEST(NumberText, Table) {
     // clang-format on
     for (const NumberTextCase& c : cases) {
         EXPECT_EQ(screenkit::number_text(c.value), c.text) << ::testing::PrintToString(c.value);
+        EXPECT_EQ(screenkit::number_text_length(c.value), std::string_view(c.text).size())
+            << ::testing::PrintToString(c.value);
+    }
+}
+
+// The length told without the text is the text's, at every change of the
+// count of digits, on both sides of zero.
+TEST(NumberText, LengthWithoutTheText) {
+    for (float power = 1; power <= 1e8f; power *= 10) {
+        for (const float v : {power - 1, power, power + 1, power / 2, power + 0.5f}) {
+            for (const float value : {v, -v}) {
+                EXPECT_EQ(screenkit::number_text_length(value), screenkit::number_text(value).size())
+                    << ::testing::PrintToString(value);
+            }
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "screenkit/number_text.hpp"
 #include "support/screen_picture.hpp"
 #include "support/test_console.hpp"
 
@@ -146,7 +147,36 @@ void expect_same_screen(const screenkit::Console& held, const screenkit::Console
     EXPECT_EQ(held.cursor_column(), each_step.cursor_column());
 }
 
-// The reference: every field shown in order after every step.
+// Numbers of every kind: whole ones of any count of digits, fractions,
+// negative ones, ones shown in scientific form.
+FieldGroup::Numbers random_numbers(Random& random) {
+    FieldGroup::Numbers numbers{};
+    for (float& n : numbers) {
+        const std::size_t kind = random.below(6);
+        n = static_cast<float>(random.below(kind < 3 ? 100 : 100000000));
+        if (kind == 4) n = n / 7 - 1000;
+        if (kind == 5) n = n * 1e12f;
+    }
+    return numbers;
+}
+
+// A text of three numbers, as the report's total time is.
+void make_numbers_text(std::string& text, const FieldGroup::Numbers& numbers) {
+    text.clear();
+    for (const float n : numbers) {
+        screenkit::append_number_text(text, n);
+        text.append(" X:");
+    }
+}
+std::size_t numbers_text_length(const FieldGroup::Numbers& numbers) {
+    std::size_t length = 0;
+    for (const float n : numbers) length += screenkit::number_text_length(n) + 3;
+    return length;
+}
+const FieldGroup::TextOfNumbers kNumbersText{make_numbers_text, numbers_text_length};
+
+// The reference: every field shown in order after every step; a text is
+// given now as it stands, now as the numbers it is made from.
 TEST(FieldGroup, HoldingTextsBackLeavesTheScreenThatShowingEveryStepGives) {
     const std::vector<Places> place_sets = {
         {{17, 46}, {13, 50}, {15, 50}},  // the monthly report's figures
@@ -173,8 +203,14 @@ TEST(FieldGroup, HoldingTextsBackLeavesTheScreenThatShowingEveryStepGives) {
         for (std::size_t s = 0; s < steps; ++s) {
             for (std::size_t k = 0; k < places.size(); ++k) {
                 if (s > 0 && random.below(3) == 0) continue;  // unchanged
-                texts[k] = random_text(random);
-                group.set(k, texts[k]);
+                if (random.below(2) == 0) {
+                    texts[k] = random_text(random);
+                    group.set(k, texts[k]);
+                } else {
+                    const FieldGroup::Numbers numbers = random_numbers(random);
+                    make_numbers_text(texts[k], numbers);
+                    group.set(k, numbers, kNumbersText);
+                }
             }
             group.step(held_screen.con);
             for (std::size_t k = 0; k < places.size(); ++k) fields[k].show(each_step_screen.con, texts[k]);
