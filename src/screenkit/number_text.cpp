@@ -88,10 +88,11 @@ void append_number_text(std::string& text, float value) {
 std::size_t number_text_length(float value) {
     const float magnitude = std::fabs(value);
     if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
-        std::uint32_t whole = static_cast<std::uint32_t>(magnitude);
-        std::size_t length = 2;  // the sign and the first digit
-        for (; whole >= 10; whole /= 10) ++length;
-        return length;
+        // The sign and the first digit, and one for each power of ten
+        // reached, with no branch to mispredict.
+        const auto whole = static_cast<std::uint32_t>(magnitude);
+        return std::size_t{2} + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) +
+               (whole >= 100000) + (whole >= 1000000);
     }
     return number_text(value).size();
 }

@@ -1,5 +1,6 @@
 #include "timeacct/monthly_total_report.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,17 +48,35 @@ struct CallDays {
 
     // True when either date changed.
     bool take(std::string_view day) {
+        const std::uint32_t key = order_key(day);
         bool changed = false;
-        if (day > last) {
+        if (key > last_key_) {
             last = day;
+            last_key_ = key;
             changed = true;
         }
-        if (!first || day < *first) {
+        if (!first || key < first_key_) {
             first = day;
+            first_key_ = key;
             changed = true;
         }
         return changed;
     }
+
+private:
+    // A day text (at most two characters) as a number in the order of the
+    // texts: each character one more than its code, a missing one 0, so
+    // that a text comes after the texts it begins with. Every record
+    // compares its day with both dates.
+    static std::uint32_t order_key(std::string_view day) {
+        std::uint32_t key = 0;
+        for (std::size_t i = 0; i < 2; ++i)
+            key = key * 257 + (i < day.size() ? static_cast<unsigned char>(day[i]) + 1u : 0u);
+        return key;
+    }
+
+    std::uint32_t first_key_ = 0;
+    std::uint32_t last_key_ = 0;  // of the empty text
 };
 
 // The start of a line that begins like a date line of the month: enough of

@@ -117,6 +117,10 @@ const ReportCase kReportCases[] = {
     // "9" is greater than "10" by its first character.
     {"OneCharacterDayText", crlf_lines({"3/10/87 x", "D X 00:00:01:00", "3/9", "D X 00:00:01:00"}), "3",
      "3-10", "3-9", " 0 Min: 2 Sec: 0"},
+    // A day text comes after the one it begins with, either way round.
+    {"DayTextAfterItsFirstCharacter",
+     crlf_lines({"3/1", "D X 00:00:01:00", "3/10/87 x", "D X 00:00:01:00", "3/1", "D X 00:00:01:00"}), "3",
+     "3-1", "3-10", " 0 Min: 3 Sec: 0"},
     {"NothingMatchesShowsLabelsOnly",
      crlf_lines({"3/10/87 x", "D X 00:00:01:00", "4/11/87 x", "D X 00:00:01:00"}), "05", "", "", ""},
     {"MonthOneLeavesMonthsTenToTwelve",
