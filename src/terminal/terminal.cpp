@@ -126,8 +126,8 @@ void Terminal::paint(const Frame& frame) {
     const Frame& picture = noted ? *noted : frame;
 
     blinking_ = holds_blinking(picture);
-    const BlinkPhase phase = key_awaited_ && blinking_ ? blink_phase_at(steady_millis() - awaited_since_)
-                                                       : BlinkPhase::Shown;
+    const BlinkPhase phase =
+        key_awaited_ && blinking_ ? blink_phase_at(steady_millis() - awaited_since_) : BlinkPhase::Shown;
     const Frame drawn = drawn_in_phase(picture, phase);
     std::string bytes = painter_.paint(shown_.get(), drawn, viewport_);
     if (bell_due_) bytes += sequence::kBell;

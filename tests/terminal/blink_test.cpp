@@ -11,10 +11,14 @@ TEST(Blink, PhasesTakeTurnsShownFirst) {
         BlinkPhase phase;
         std::int64_t until_change;
     } cases[] = {
-        {-40, BlinkPhase::Shown, 307},  // a clock read before the wait began
-        {0, BlinkPhase::Shown, 267},    {266, BlinkPhase::Shown, 1},   {267, BlinkPhase::Hidden, 267},
-        {533, BlinkPhase::Hidden, 1},   {534, BlinkPhase::Shown, 267}, {801, BlinkPhase::Hidden, 267},
-        {267 * 1001, BlinkPhase::Hidden, 267},
+        {-40, BlinkPhase::Shown, 307},          // a clock read before the wait began
+        {0, BlinkPhase::Shown, 267},            // the wait begins shown
+        {266, BlinkPhase::Shown, 1},            // its last millisecond
+        {267, BlinkPhase::Hidden, 267},         // 16 fields at 59.92 Hz
+        {533, BlinkPhase::Hidden, 1},           // the hidden phase's last
+        {534, BlinkPhase::Shown, 267},          // and round again
+        {801, BlinkPhase::Hidden, 267},         // hidden again
+        {267 * 1001, BlinkPhase::Hidden, 267},  // far on: no drift
     };
     for (const auto& c : cases) {
         EXPECT_EQ(blink_phase_at(c.elapsed), c.phase) << c.elapsed;

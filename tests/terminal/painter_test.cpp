@@ -164,8 +164,7 @@ TEST(Painter, ColourDepthsGiveThePcPalette) {
     EXPECT_EQ(true_colour.paint(&before, after, Viewport{}),
               "\x1b[H\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170mx\x1b[38;2;255;255;85my");
     const Painter palette256{Capabilities{ColourDepth::Palette256, true}};
-    EXPECT_EQ(palette256.paint(&before, after, Viewport{}),
-              "\x1b[H\x1b[0;38;5;130;48;5;19mx\x1b[38;5;227my");
+    EXPECT_EQ(palette256.paint(&before, after, Viewport{}), "\x1b[H\x1b[0;38;5;130;48;5;19mx\x1b[38;5;227my");
 }
 
 // The attributes that the SGR sequences in the bytes select, each as its
