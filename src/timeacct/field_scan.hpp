@@ -36,6 +36,21 @@ inline std::size_t find_marker(std::string_view text) noexcept {
     const char* p = text.data();
     std::size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
+        // The usual disconnect line, "D ", a five-character code, then the
+        // marker, in two tests: a marker at 7, and no '0' in bytes 1 to 4,
+        // which a marker at 0 to 3 needs (one at 4 to 6 needs byte 7 to be
+        // other than a blank).
+        if (text.size() >= 11) {
+            std::uint32_t at_seven;
+            std::uint32_t one_to_four;
+            std::memcpy(&at_seven, p + 7, sizeof at_seven);
+            std::memcpy(&one_to_four, p + 1, sizeof one_to_four);
+            constexpr std::uint32_t kMarkerWord = ' ' | '0' << 8 | '0' << 16 | std::uint32_t{':'} << 24;
+            constexpr std::uint32_t kEachByte32 = 0x01010101U;
+            const std::uint32_t zeros = one_to_four ^ (kEachByte32 * '0');
+            if (at_seven == kMarkerWord && ((zeros - kEachByte32) & ~zeros & (kEachByte32 << 7)) == 0)
+                return 7;
+        }
         for (; i + 11 <= text.size(); i += 8) {
             const std::uint64_t differ =
                 (load8(p + i) ^ (kEachByte * ' ')) | (load8(p + i + 1) ^ (kEachByte * '0')) |
@@ -72,11 +87,13 @@ inline std::int32_t usual_field(std::string_view field) noexcept {
         // an unexamined byte can only make a digit fail, never a non-digit
         // pass.
         if ((((word & high) ^ threes) | (((word + kEachByte * 6) & high) ^ threes)) & kDigitPlaces) return -1;
-        const auto two = [&](int at) {
-            return static_cast<std::int32_t>((word >> (8 * at)) & 0x0F) * 10 +
-                   static_cast<std::int32_t>((word >> (8 * (at + 1))) & 0x0F);
-        };
-        return two(0) | two(3) << 8 | two(6) << 16;
+        // Each byte's low half, times ten, plus the next byte's: the three
+        // two-digit numbers in bytes 0, 3 and 6 with one multiplication. No
+        // byte overflows into the next (at most 15 * 10 + 15).
+        const std::uint64_t halves = word & (kEachByte * 0x0F);
+        const std::uint64_t pairs = halves * 10 + (halves >> 8);
+        return static_cast<std::int32_t>((pairs & 0xFF) | ((pairs >> 16) & 0xFF00) |
+                                         ((pairs >> 32) & 0xFF0000));
     } else {
         return -1;
     }

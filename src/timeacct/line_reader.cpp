@@ -238,15 +238,27 @@ std::size_t LineReader::pass_to_data_end_after(std::size_t count) {
     return 0;
 }
 
-// Block by block: a wanted line whose CR has not come yet is open, and the
-// block's CRs and leads are taken in turn, lowest first. At an odd byte the
-// lines before it are still taken, and the rules go on from there.
+// Block by block, each wanted line start in turn, lowest first: its CR is
+// the first one above it, in its own block or in one that follows, where
+// the line stays open meanwhile. An open line takes the lowest place of the
+// next block (no line can start there: the byte before is not a CR). At an
+// odd byte the lines before it are still taken, and the rules go on from
+// there. The reader is moved once, after the last line taken, not line by
+// line.
 std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::size_t room) {
     if (room == 0 || !plain_first(first) || at_end() || open_) return 0;
     // A line that begins with a NUL or an LF is judged by the rules.
     if (data_[pos_] == 0 || data_[pos_] == '\n') return 0;
     const unsigned slot = lead_slot(first);
     std::size_t count = 0;
+    std::size_t last_end = 0;  // the CR of the last line taken
+    const auto taken = [&] {
+        if (count != 0) {
+            pos_ = last_end + 1;
+            lf_pending_ = true;
+        }
+        return count;
+    };
     std::size_t block = pos_ / kScanBlock;
     const auto from_pos = static_cast<unsigned>(pos_ % kScanBlock);
     // The line at pos_ is judged by its byte: the one before it may be one
@@ -254,54 +266,50 @@ std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::si
     bool open = data_[pos_] == first;
     std::size_t open_start = pos_;
     std::uint64_t after = (~std::uint64_t{0} << from_pos) << 1;
+    std::uint64_t open_bit = std::uint64_t{1} << from_pos;
     for (;;) {
         const BlockClass& k = block_class(block);
         const std::size_t base = block * kScanBlock;
         std::uint64_t below_odd = ~std::uint64_t{0};
         if (const std::uint64_t odd = k.odd & after) below_odd = (odd & -odd) - 1;
-        std::uint64_t cr = k.cr & after & below_odd;
-        std::uint64_t leads = k.leads[slot] & after & below_odd;
-        for (;;) {
-            if (open) {
-                if (cr == 0) break;
-                const auto end_bit = static_cast<unsigned>(std::countr_zero(cr));
-                const std::size_t line_end = base + end_bit;
-                lines[count++] = {data_ + open_start, line_end - open_start};
-                pos_ = line_end + 1;
-                lf_pending_ = true;
-                open = false;
-                if (count == room) return count;
-                const std::uint64_t past = end_bit == kScanBlock - 1 ? 0 : ~std::uint64_t{0} << (end_bit + 1);
-                leads &= past;
-                cr &= past;
+        const std::uint64_t cr = k.cr & after & below_odd;
+        std::uint64_t starts = k.leads[slot] & after & below_odd;
+        if (open) starts |= open_bit;
+        while (starts != 0) {
+            const auto at = static_cast<unsigned>(std::countr_zero(starts));
+            const std::size_t start = open ? open_start : base + at;
+            const std::uint64_t ends = cr & (~std::uint64_t{0} << at);
+            if (ends == 0) {
+                open = true;
+                open_start = start;
+                break;
             }
-            if (leads == 0) break;
-            const auto start_bit = static_cast<unsigned>(std::countr_zero(leads));
-            open = true;
-            open_start = base + start_bit;
-            const std::uint64_t past = start_bit == kScanBlock - 1 ? 0 : ~std::uint64_t{0} << (start_bit + 1);
-            leads &= past;
-            cr &= past;
+            last_end = base + static_cast<std::size_t>(std::countr_zero(ends));
+            lines[count++] = {data_ + start, last_end - start};
+            open = false;
+            if (count == room) return taken();
+            starts &= starts - 1;
         }
         const bool at_odd = ~below_odd != 0;
         if (at_odd || block + 1 >= data_blocks()) {
             if (open) {
                 stop_at(open_start, count);
             } else if (!at_odd) {
-                return pass_to_data_end_after(count);
+                return pass_to_data_end_after(taken());
             }
-            return count;
+            return taken();
         }
         after = ~std::uint64_t{0};
+        open_bit = 1;
         if (open) {
             // Its CR is looked for in the blocks that follow, a few at most.
             if (block + 1 - open_start / kScanBlock >= kPlainLineBlocks) {
                 stop_at(open_start, count);
-                return count;
+                return taken();
             }
             ++block;
         } else if (!next_block(block, first)) {
-            return pass_to_data_end_after(count);
+            return pass_to_data_end_after(taken());
         }
     }
 }

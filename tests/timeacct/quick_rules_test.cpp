@@ -38,6 +38,11 @@ std::vector<std::string> disconnect_lines() {
                                       "D CAPAL 00:99:99:99",
                                       "D CAPAL x00:01:02:03 00:04:05:06",
                                       "D CAPAL 0 00:12:34:56"};
+    // A marker at 7 after an earlier one at 0 to 3, after a '0' alone, and
+    // at the end of a line.
+    for (const char* line : {" 00:APA 00:01:02:03", "D 00:AP 00:01:02:03", "DX 00:P 00:01:02:03",
+                             "DXY 00: 00:01:02:03", "D0CAPAL 00:01:02:03", "D CAPAL 00:1"})
+        lines.emplace_back(line);
     std::mt19937 random(13);
     const std::string alphabet = " 0:123459D.-x";
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
