@@ -9,7 +9,7 @@
 namespace tollog::terminal {
 namespace {
 
-// SGR sequences of whole parts ("0", "5", "38;2;170;85;0"), as few as
+// SGR sequences of whole parts ("0", "97", "38;2;170;85;0"), as few as
 // there can be with at most 10 parameters each: mlterm drops what comes
 // after the tenth, and the reset, the foreground and the background in
 // direct colour make eleven.
@@ -35,6 +35,12 @@ private:
     std::string& out_;
     int count_ = 0;
 };
+
+// The blink bit is not the terminal's business: the phases are drawn into
+// the frame (drawn_in_phase).
+constexpr std::uint8_t colours_only(std::uint8_t attribute) noexcept {
+    return static_cast<std::uint8_t>(attribute & ~kBlinkBit);
+}
 
 }  // namespace
 
@@ -75,7 +81,7 @@ private:
         std::string gap;
         for (int c = column_; c < column; ++c) {
             const Cell cell = next_.at(row_, c);
-            if (cell.attribute != attribute_ || !attribute_known_) return false;
+            if (colours_only(cell.attribute) != attribute_ || !attribute_known_) return false;
             gap += painter_.glyphs_[cell.code];
             if (gap.size() > limit) return false;
         }
@@ -84,19 +90,17 @@ private:
     }
 
     void set_attribute(std::uint8_t attribute) {
+        attribute = colours_only(attribute);
         if (attribute_known_ && attribute == attribute_) return;
         const int foreground = foreground_of(attribute);
         const int background = background_of(attribute);
-        const bool blink = blinks(attribute);
         const ColourDepth depth = painter_.capabilities_.colours;
         SgrParameters sgr(out_);
         if (!attribute_known_) {
             sgr.add("0");
-            if (blink) sgr.add("5");
             sgr.add(foreground_parameters(foreground, depth));
             sgr.add(background_parameters(background, depth));
         } else {
-            if (blink != blinks(attribute_)) sgr.add(blink ? "5" : "25");
             if (foreground != foreground_of(attribute_)) sgr.add(foreground_parameters(foreground, depth));
             if (background != background_of(attribute_)) sgr.add(background_parameters(background, depth));
         }

@@ -13,6 +13,8 @@ namespace tollog::terminal {
 // cells that changed, each run of cells in one attribute after one SGR that
 // names only what differs, cursor moves only where the next changed cell is
 // not where the last one left the cursor. A pure function of its inputs.
+// A cell's blink bit is never sent (no terminal is asked to blink): the
+// caller paints the frame as drawn in one phase of the blink.
 class Painter {
 public:
     explicit Painter(const Capabilities& capabilities);

@@ -67,8 +67,9 @@ public:
     SignalWatch& operator=(const SignalWatch&) = delete;
 
     // The handover used from now on; its bytes are copied (and cut at
-    // kMaxHandoverBytes, far more than they need).
-    static constexpr std::size_t kMaxHandoverBytes = 256;
+    // kMaxHandoverBytes, room for the restore after a whole screen of
+    // blinking cells shown again).
+    static constexpr std::size_t kMaxHandoverBytes = 16384;
     void set_handover(const TerminalHandover& handover) noexcept;
 
     // Readable when a signal has come: poll it beside what is waited for.

@@ -80,8 +80,17 @@ void Terminal::measure() {
     const auto size = window_size(output_fd_);
     viewport_ = viewport_for(size);
     shown_.reset();
+    unhide_.clear();
+    restore_ = restore_bytes(size, capabilities_.keypad_local);
+    hand_over();
+}
 
-    const std::string restore = restore_bytes(size, capabilities_.keypad_local);
+// What a stop, a signal or the end gives the terminal back with: the
+// blinking cells shown first when the hidden phase is on the screen (unless
+// that cannot be kept whole; it always fits a picture of this program).
+void Terminal::hand_over() {
+    std::string restore = unhide_ + restore_;
+    if (restore.size() > SignalWatch::kMaxHandoverBytes) restore = restore_;
     const std::string resume = takeover_bytes(capabilities_.keypad_transmit);
     TerminalHandover handover;
     handover.output_fd = output_fd_;
@@ -116,14 +125,40 @@ void Terminal::paint(const Frame& frame) {
     if (too_small(viewport_)) noted = std::make_unique<Frame>(with_small_window_note(frame, viewport_));
     const Frame& picture = noted ? *noted : frame;
 
-    std::string bytes = painter_.paint(shown_.get(), picture, viewport_);
+    blinking_ = holds_blinking(picture);
+    const BlinkPhase phase =
+        key_awaited_ && blinking_ ? blink_phase_at(steady_millis() - awaited_since_) : BlinkPhase::Shown;
+    const Frame drawn = drawn_in_phase(picture, phase);
+    std::string bytes = painter_.paint(shown_.get(), drawn, viewport_);
     if (bell_due_) bytes += sequence::kBell;
     bell_due_ = false;
     throttle_.painted();
     if (bytes.empty()) return;
     send(bytes);
     if (!shown_) shown_ = std::make_unique<Frame>();
-    *shown_ = picture;
+    *shown_ = drawn;
+    note_phase(picture, phase);
+}
+
+// Keeps the way back from the hidden phase ready, for the key that ends
+// the wait and for the handover.
+void Terminal::note_phase(const Frame& picture, BlinkPhase phase) {
+    if (phase == BlinkPhase::Hidden) {
+        unhidden_ = std::make_unique<Frame>(drawn_in_phase(picture, BlinkPhase::Shown));
+        unhide_ = painter_.paint(shown_.get(), *unhidden_, viewport_);
+        hand_over();
+    } else if (!unhide_.empty()) {
+        unhide_.clear();
+        hand_over();
+    }
+}
+
+void Terminal::show_blinking_cells() {
+    if (unhide_.empty()) return;
+    send(unhide_);
+    *shown_ = *unhidden_;
+    unhide_.clear();
+    hand_over();
 }
 
 void Terminal::send(std::string_view bytes) {
@@ -136,7 +171,11 @@ std::string Terminal::poll() {
         read_keys();
         decoder_.tick(steady_millis());
     }
-    return decoder_.has_key() ? decoder_.take() : std::string{};
+    if (!decoder_.has_key()) return {};
+    // The wait is over: whatever blinks is shown until the next one.
+    key_awaited_ = false;
+    show_blinking_cells();
+    return decoder_.take();
 }
 
 void Terminal::read_keys() {
@@ -160,9 +199,20 @@ void Terminal::wait() {
     // A resize or a continue: the caller's next poll paints first.
     if (SignalWatch::repaint_pending()) return;
     if (input_closed_) input_ended();
-    int timeout = -1;
-    if (const auto deadline = decoder_.deadline())
-        timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - steady_millis() + 1, 0, 1000));
+    const std::int64_t now = steady_millis();
+    if (!key_awaited_) {
+        key_awaited_ = true;
+        awaited_since_ = now;
+    }
+    // No timeout unless something is due: the next phase of blinking cells
+    // (the caller's next poll paints it), the end of a key's bytes.
+    std::int64_t due = -1;
+    if (blinking_) due = until_blink_change(now - awaited_since_);
+    if (const auto deadline = decoder_.deadline()) {
+        const std::int64_t left = std::clamp<std::int64_t>(*deadline - now + 1, 0, 1000);
+        due = due < 0 ? left : std::min(due, left);
+    }
+    const int timeout = static_cast<int>(due);
     pollfd watched[2] = {{input_fd_, POLLIN, 0}, {signals_ ? signals_->wake_fd() : -1, POLLIN, 0}};
     ::poll(watched, 2, timeout);
     if (watched[1].revents & POLLIN) SignalWatch::drain();

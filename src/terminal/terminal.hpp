@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/blink.hpp"
 #include "terminal/capabilities.hpp"
 #include "terminal/key_decoder.hpp"
 #include "terminal/key_source.hpp"
@@ -40,6 +41,12 @@ namespace tollog::terminal {
 // shows what fits and, on its last row, that the program needs 80x25. A
 // stop gives the terminal back at the next console operation; a resize or
 // a continue paints everything again.
+//
+// Blinking cells blink while a key is awaited, drawn by the program in
+// their two phases (blink.hpp); the wait then wakes at each change of
+// phase, and blocks with no timeout when nothing blinks. A key that ends
+// the wait, a stop and every way of giving the terminal back show the
+// shown phase; a busy program paints the shown phase only.
 class Terminal : public ScreenSink, public KeySource {
 public:
     Terminal(int input_fd, int output_fd);
@@ -59,7 +66,10 @@ public:
 private:
     void take_over();
     void measure();
+    void hand_over();
     void paint(const Frame& frame);
+    void note_phase(const Frame& picture, BlinkPhase phase);
+    void show_blinking_cells();
     void read_keys();
     void send(std::string_view bytes);
     [[noreturn]] void input_ended() const;
@@ -73,11 +83,20 @@ private:
     std::unique_ptr<Frame> shown_;  // what the terminal shows; null: unknown
     bool taken_over_ = false;
     Viewport viewport_;
+    std::string restore_;  // what gives back a window of the measured size
     bool bell_due_ = false;
     PaintThrottle throttle_;
     KeyDecoder decoder_;
     bool input_closed_ = false;
     bool input_is_terminal_ = false;
+    // Blinking: whether the last picture has blinking cells, since when a
+    // key is awaited, and while the hidden phase is on the screen, the
+    // bytes that show the cells again and the frame they leave.
+    bool blinking_ = false;
+    bool key_awaited_ = false;
+    std::int64_t awaited_since_ = 0;
+    std::string unhide_;
+    std::unique_ptr<Frame> unhidden_;
 };
 
 }  // namespace tollog::terminal

@@ -137,8 +137,10 @@ back_to_menu() {
 item_fails() {
     take_item "$@" || return 1
     e2e_wait_for "An error as occured that I can not handle" 60 || return 1
-    # The notice has its own prompt on row 9; the item's is on row 21.
-    if [ "$(e2e_cell_text 21 27 25)" = "Press Any Key to Continue" ]; then
+    # The notice has its own prompt on row 9; the item's is on row 21. Both
+    # blink together: read row 21 where row 9 shows its prompt.
+    e2e_wait_at 9 27 "Press Any Key to Continue" || return 1
+    if [ "$(e2e_cell_text 21 27 25 "$E2E_CAPTURE")" = "Press Any Key to Continue" ]; then
         e2e_fail "$CASE: item $1 shows the prompt of a success under the notice"
     fi
     back_to_menu

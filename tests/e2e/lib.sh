@@ -27,8 +27,18 @@
 #   e2e_screen_colours                       the same with its SGR sequences
 #   e2e_wait_for <text> [seconds]            wait until the pane shows text
 #   e2e_settle                               wait until the pane stops changing
-#   e2e_cell_text <row> <column> <length>    text at a position (from 1)
+#   e2e_cell_text <row> <column> <length> [screen]
+#                                            text at a position (from 1), on
+#                                            the pane or on a captured screen
 #   e2e_expect_at <row> <column> <text>      fail unless text stands there
+#   e2e_wait_at <row> <column> <text> [seconds]
+#                                            wait until text stands there; the
+#                                            capture that showed it is left in
+#                                            E2E_CAPTURE
+# Blinking text (the key-wait prompt, the error notice's frame) is hidden
+# for about a quarter of a second in every half second while a key is
+# awaited: look for it with e2e_wait_for or e2e_wait_at, which wait for its
+# shown phase; every blinking cell of a capture is in the same phase.
 #   e2e_cursor_visible                       1 when the pane shows its cursor
 #   e2e_keypad_modes                         cursor and keypad application modes, "11" or "00"
 #
@@ -186,10 +196,11 @@ e2e_expect_gone() {
     kill -s KILL "$pid"
 }
 
-# Characters (not bytes: the frames are multi-byte in UTF-8) of a row.
+# Characters (not bytes: the frames are multi-byte in UTF-8) of a row of
+# the pane, or of the screen given.
 e2e_cell_text() {
     local row=$1 column=$2 length=$3 line
-    line=$(e2e_screen | sed -n "${row}p")
+    if [ $# -ge 4 ]; then line=$(sed -n "${row}p" <<<"$4"); else line=$(e2e_screen | sed -n "${row}p"); fi
     LC_ALL=C.UTF-8 bash -c 'printf "%s" "${1:$2:$3}"' _ "$line" "$((column - 1))" "$length"
 }
 
@@ -199,6 +210,18 @@ e2e_expect_at() {
     if [ "$seen" != "$text" ]; then
         e2e_fail "row $row column $column: expected \"$text\", saw \"$seen\""
     fi
+}
+
+e2e_wait_at() {
+    local row=$1 column=$2 text=$3 seconds=${4:-10} length i
+    length=$(LC_ALL=C.UTF-8 bash -c 'echo ${#1}' _ "$text")
+    for ((i = 0; i < seconds * 20; i++)); do
+        E2E_CAPTURE=$(e2e_screen)
+        [ "$(e2e_cell_text "$row" "$column" "$length" "$E2E_CAPTURE")" = "$text" ] && return 0
+        sleep 0.05
+    done
+    e2e_fail "row $row column $column never showed \"$text\""
+    return 1
 }
 
 e2e_pane_modes() { stty -a -F "$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_tty}')"; }

@@ -26,7 +26,7 @@ for column in 5 29 54; do
     e2e_expect_at 6 "$column" "City          Hrs-mins"
     e2e_expect_at 7 "$column" "-----------   --------"
 done
-e2e_expect_at 22 27 "Press Any Key to Continue"
+e2e_wait_at 22 27 "Press Any Key to Continue"
 
 # Row, name column, name, time text: the nodes of the month's calls and a
 # few without any (Boston's call is in month 2, Wash DC's in 4, Atlanta's

@@ -281,23 +281,21 @@ class Test:
                    if distance(shot.rgb(x, y), PC[colour]) <= 60)
 
     def expect_blink(self, screen, row):
-        """The prompt's letters on one shot, gone on another, both within a
-        few half-second phases; steady where the terminal shows no blink."""
+        """The prompt's letters on one shot and, on another, only its red
+        background, both within a few phases of about a quarter second:
+        the program blinks it itself, in every terminal."""
         seen = set()
-        deadline = time.monotonic() + (6 if self.emulator_kind.blinks else 2)
-        while time.monotonic() < deadline and (len(seen) < 2 or not self.emulator_kind.blinks):
-            pixels = self.ink(self.shot(), row, 27, 31)
+        deadline = time.monotonic() + 6
+        while time.monotonic() < deadline and len(seen) < 2:
+            shot = self.shot()
+            pixels = self.ink(shot, row, 27, 31)
             if pixels >= 10:
                 seen.add("on")
-            elif pixels <= 1:
+            elif pixels <= 1 and all(is_pc(self.colour(shot, row, c), 4) for c in range(27, 32)):
                 seen.add("off")
             time.sleep(0.08)
-        if self.emulator_kind.blinks:
-            self.check(f"{screen}: the prompt blinks", seen == {"on", "off"},
-                       f"seen only the phase {', '.join(sorted(seen)) or 'none'} in 6 s")
-        else:
-            self.check(f"{screen}: the prompt shows steadily", seen == {"on"},
-                       f"seen the phases {', '.join(sorted(seen)) or 'none'} in 2 s")
+        self.check(f"{screen}: the prompt blinks", seen == {"on", "off"},
+                   f"seen only the phase {', '.join(sorted(seen)) or 'none'} in 6 s")
 
     # --- the program ---------------------------------------------------
 

@@ -54,9 +54,6 @@ class Emulator:
     # Keys the terminal acts on itself with its default settings: the
     # program never sees them, and they are not typed there.
     taken: tuple = ()
-    # Whether it shows blinking text blinking; those that do not show it
-    # steadily.
-    blinks: bool = True
 
 
 # Software rendering: there is no GPU under Xvfb.
@@ -64,11 +61,11 @@ _GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 
 EMULATORS = {
     "xterm": Emulator(_xterm, "xterm", "xterm"),
-    "rxvt-unicode": Emulator(_urxvt, "URxvt", "rxvt-unicode", blinks=False),
+    "rxvt-unicode": Emulator(_urxvt, "URxvt", "rxvt-unicode"),
     "st": Emulator(_st, "st", "stterm"),
     "xfce4-terminal": Emulator(_xfce4, "Xfce4-terminal", "xfce4-terminal", taken=("F1", "F10", "F11")),
     "konsole": Emulator(_konsole, "konsole", "konsole"),
     "mlterm": Emulator(_mlterm, "mlterm", "mlterm"),
-    "kitty": Emulator(_kitty, "kitty", "kitty", env=_GL, blinks=False),
-    "alacritty": Emulator(_alacritty, "Alacritty", "alacritty", env=_GL, blinks=False),
+    "kitty": Emulator(_kitty, "kitty", "kitty", env=_GL),
+    "alacritty": Emulator(_alacritty, "Alacritty", "alacritty", env=_GL),
 }

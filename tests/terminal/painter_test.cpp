@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
+
+#include "terminal/blink.hpp"
 
 namespace tollog::terminal {
 namespace {
@@ -46,10 +50,9 @@ TEST(Painter, AttributeChangesNameOnlyWhatDiffers) {
     write(after, 1, 1, "a", 0x1F);  // the cell's text changes, colours stay
     write(after, 1, 2, "b", 0x1E);  // yellow on blue: foreground only
     write(after, 1, 3, "c", 0x7E);  // yellow on white: background only
-    write(after, 1, 4, "d", 0xFE);  // blinking
+    write(after, 1, 4, "d", 0xFE);  // blinking: the terminal is not told
     write(after, 1, 5, "e", 0x7E);  // blinking no more
-    EXPECT_EQ(painter16.paint(&before, after, Viewport{}),
-              "\x1b[H\x1b[0;97;44ma\x1b[93mb\x1b[47mc\x1b[5md\x1b[25me");
+    EXPECT_EQ(painter16.paint(&before, after, Viewport{}), "\x1b[H\x1b[0;97;44ma\x1b[93mb\x1b[47mcde");
 }
 
 TEST(Painter, PcColoursBecomeTheirAnsiColours) {
@@ -59,7 +62,7 @@ TEST(Painter, PcColoursBecomeTheirAnsiColours) {
         const char* sgr;
     } cases[] = {
         {0x10, "0;30;44"}, {0x31, "0;34;46"}, {0x43, "0;36;41"}, {0x64, "0;31;43"},
-        {0x06, "0;33;40"}, {0x09, "0;94;40"}, {0x0E, "0;93;40"}, {0x87, "0;5;37;40"},
+        {0x06, "0;33;40"}, {0x09, "0;94;40"}, {0x0E, "0;93;40"}, {0x87, "0;37;40"},
     };
     for (const auto& c : cases) {
         const Frame before = blue_frame();
@@ -159,10 +162,50 @@ TEST(Painter, ColourDepthsGiveThePcPalette) {
               "\x1b[H\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170mx");
     write(after, 1, 2, "y", 0x9E);  // blinking yellow on blue
     EXPECT_EQ(true_colour.paint(&before, after, Viewport{}),
-              "\x1b[H\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170mx\x1b[5;38;2;255;255;85my");
+              "\x1b[H\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170mx\x1b[38;2;255;255;85my");
     const Painter palette256{Capabilities{ColourDepth::Palette256, true}};
-    EXPECT_EQ(palette256.paint(&before, after, Viewport{}),
-              "\x1b[H\x1b[0;38;5;130;48;5;19mx\x1b[5;38;5;227my");
+    EXPECT_EQ(palette256.paint(&before, after, Viewport{}), "\x1b[H\x1b[0;38;5;130;48;5;19mx\x1b[38;5;227my");
+}
+
+// The attributes that the SGR sequences in the bytes select, each as its
+// first parameter ("0", "97", "38" for 38;5;n or 38;2;r;g;b).
+std::vector<std::string> sgr_attributes(const std::string& bytes) {
+    std::vector<std::string> attributes;
+    const std::regex sgr("\x1b\\[([0-9;]*)m");
+    for (std::sregex_iterator it(bytes.begin(), bytes.end(), sgr), end; it != end; ++it) {
+        std::vector<std::string> parameters;
+        std::string all = (*it)[1].str() + ';';
+        for (std::size_t at; (at = all.find(';')) != std::string::npos; all.erase(0, at + 1))
+            parameters.push_back(all.substr(0, at));
+        for (std::size_t k = 0; k < parameters.size(); ++k) {
+            attributes.push_back(parameters[k]);
+            if ((parameters[k] == "38" || parameters[k] == "48") && k + 1 < parameters.size())
+                k += parameters[k + 1] == "5" ? 2u : 4u;
+        }
+    }
+    return attributes;
+}
+
+TEST(Painter, BlinkingCellsGoOutInTheirPhasesAndOnlyWhereTheyChange) {
+    const Frame before = blue_frame();
+    Frame prompt = before;
+    write(prompt, 21, 27, "Press", 0xCF);  // blinking bright white on red
+    write(prompt, 21, 33, "ok", 0x4F);     // the same colours, steady
+    const Frame shown = drawn_in_phase(prompt, BlinkPhase::Shown);
+    const Frame hidden = drawn_in_phase(prompt, BlinkPhase::Hidden);
+
+    EXPECT_EQ(painter16.paint(&before, shown, Viewport{}), "\x1b[21;27H\x1b[0;97;41mPress\x1b[Cok");
+    // Hidden: blanks in the cells' own colours, the steady text left alone.
+    EXPECT_EQ(painter16.paint(&shown, hidden, Viewport{}), "\x1b[21;27H\x1b[0;97;41m     ");
+    EXPECT_EQ(painter16.paint(&hidden, shown, Viewport{}), "\x1b[21;27H\x1b[0;97;41mPress");
+
+    // No depth asks the terminal to blink (SGR 5), whatever it is handed.
+    for (ColourDepth depth : {ColourDepth::Ansi16, ColourDepth::Palette256, ColourDepth::TrueColour}) {
+        const Painter painter{Capabilities{depth, true}};
+        for (const Frame& frame : {prompt, shown, hidden})
+            for (const std::string& attribute : sgr_attributes(painter.paint(nullptr, frame, Viewport{})))
+                EXPECT_NE(attribute, "5") << "depth " << int(depth);
+    }
 }
 
 }  // namespace

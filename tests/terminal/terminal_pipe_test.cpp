@@ -53,6 +53,32 @@ protected:
         }
     }
 
+    // Waits for a key as the console does (a paint, a poll, a wait) until
+    // the screen has received `bytes`; returns all it received. An alarm
+    // ends a wait that never wakes: SIGALRM ends the program (ProgramExit),
+    // which fails the test.
+    std::string await_on_screen(std::string_view bytes) {
+        std::string seen;
+        ::alarm(10);
+        for (;;) {
+            terminal_->flush(frame_);
+            seen += shown();
+            if (seen.find(bytes) != std::string::npos) break;
+            EXPECT_EQ(terminal_->poll(), "");
+            terminal_->wait();
+        }
+        ::alarm(0);
+        return seen;
+    }
+
+    // "Press" blinking in bright white on red from row 21, column 27, and
+    // how it goes out in each phase.
+    void show_blinking_prompt() {
+        for (int k = 0; k < 5; ++k) frame_.at(21, 27 + k) = Cell{static_cast<std::uint8_t>("Press"[k]), 0xCF};
+    }
+    static constexpr std::string_view kPromptShown = "\x1b[21;27H\x1b[0;97;41mPress";
+    static constexpr std::string_view kPromptHidden = "\x1b[21;27H\x1b[0;97;41m     ";
+
     int keys_[2]{-1, -1};
     int screen_[2]{-1, -1};
     std::unique_ptr<Terminal> terminal_;
@@ -163,6 +189,34 @@ TEST_F(PipedTerminal, TheDescriptionsKeypadModeAndKeysAreUsed) {
     terminal_.reset();
     EXPECT_EQ(shown().rfind("\x1b[?1l\x1b>", 0), 0u)
         << "keypad local mode first when the terminal is given back";
+}
+
+TEST_F(PipedTerminal, BlinkingCellsTakeTurnsWhileAKeyIsAwaited) {
+    show_blinking_prompt();
+    const std::string first = await_on_screen(kPromptHidden);
+    EXPECT_LT(first.find("Press"), first.find(kPromptHidden)) << "shown first";
+    await_on_screen(kPromptShown);
+    await_on_screen(kPromptHidden);
+}
+
+TEST_F(PipedTerminal, AKeyShowsTheBlinkingCellsAgainAtOnce) {
+    show_blinking_prompt();
+    await_on_screen(kPromptHidden);
+    type("k");
+    EXPECT_EQ(terminal_->poll(), "k");
+    EXPECT_EQ(shown(), kPromptShown);
+    // Busy again: the shown phase stays.
+    terminal_->flush(frame_);
+    EXPECT_EQ(shown(), "");
+}
+
+TEST_F(PipedTerminal, GivingBackInTheHiddenPhaseShowsTheBlinkingCellsFirst) {
+    show_blinking_prompt();
+    await_on_screen(kPromptHidden);
+    terminal_.reset();
+    const std::string last = shown();
+    EXPECT_EQ(last.rfind(kPromptShown, 0), 0u) << last;
+    EXPECT_NE(last.find("\x1b[?25h"), std::string::npos) << "and the terminal given back";
 }
 
 // A terminal that cannot place its cursor gets nothing at all; the same
