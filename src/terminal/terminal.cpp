@@ -29,8 +29,11 @@ bool write_all(int fd, std::string_view bytes) {
             continue;
         }
         if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, -1);
+            // The wake-up pipe too: a signal that came between the write
+            // and the poll still ends the wait.
+            pollfd watched[2] = {{fd, POLLOUT, 0}, {SignalWatch::active_wake_fd(), POLLIN, 0}};
+            ::poll(watched, 2, -1);
+            if (watched[1].revents & POLLIN) SignalWatch::drain();
         } else if (!(n < 0 && errno == EINTR)) {
             return false;
         }
