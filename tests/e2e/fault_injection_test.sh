@@ -494,8 +494,10 @@ case_begin random_keys
 sample_call_log
 : >"$E2E_DIR/noise"
 runs=0
+running=""
 deadline=$((SECONDS + 4))
 while [ "$SECONDS" -lt "$deadline" ]; do
+    running=yes
     start_program || break
     runs=$((runs + 1))
     while [ "$SECONDS" -lt "$deadline" ] && [ ! -f "$E2E_DIR/ended" ]; do
@@ -513,8 +515,11 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     [ -f "$E2E_DIR/ended" ] || break
     program_ended_well || break
     end_pane
+    running=""
 done
-if [ ! -f "$E2E_DIR/ended" ]; then
+# The time may run out just after the noise ended a run: then no program
+# is left to bring to its end.
+if [ -n "$running" ] && [ ! -f "$E2E_DIR/ended" ]; then
     # Wherever the noise left the program (a month entry, a prompt, the
     # notice, the menu), Esc empties an entry, Enter ends it or takes an
     # item, x answers a prompt and F4 quits from the menu: a few rounds
