@@ -189,13 +189,20 @@ class Test:
         return shot.rgb(*self.grid.centre(row, column))
 
     def poll(self, condition, timeout):
-        """Screenshots until condition(shot) holds: that shot, or None and
-        the last shot once the time is up."""
+        """Screenshots until condition(shot) holds on a screen that has
+        settled (the next shot shows the same pixels: an emulator may show a
+        screen half drawn): that shot, or None and the last shot once the
+        time is up."""
         deadline = time.monotonic() + timeout
+        earlier = None
         while True:
             shot = self.shot()
             if condition(shot):
-                return shot, shot
+                if earlier is not None and earlier.pixels == shot.pixels:
+                    return shot, shot
+                earlier = shot
+            else:
+                earlier = None
             if time.monotonic() > deadline:
                 return None, shot
             time.sleep(0.05)
