@@ -88,8 +88,8 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
         if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
             throw_system_failure(errno, "cannot open", path);
     }
-    readers_[slot] =
-        std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size, options_.width);
+    readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size,
+                                                  options_.width, options_.read_ahead_from);
     readers_[slot]->before_wait(before_wait_);
     readers_[slot]->before_refill([this, slot] {
         terminal::end_if_terminated();

@@ -35,6 +35,7 @@ public:
     struct ReadOptions {
         std::size_t buffer_size = kReadBufferSize;
         ScanWidth width = widest_scan_width();
+        std::uint64_t read_ahead_from = kReadAheadFrom;  // see LineReader
     };
 
     explicit FileTable(NameEncoding names = NameEncoding::Bytes);

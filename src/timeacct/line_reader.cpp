@@ -1,11 +1,13 @@
 #include "timeacct/line_reader.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "base/failure.hpp"
@@ -19,36 +21,58 @@ namespace {
 constexpr std::size_t kNone = SIZE_MAX;
 // Blocks a line may span and still be taken whole by plain_line_end.
 constexpr std::size_t kPlainLineBlocks = 4;
+// Buffers read ahead of the one in use.
+constexpr std::size_t kReadAheadBuffers = 3;
+
+bool regular_file_of_at_least(int fd, std::uint64_t bytes) noexcept {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+           static_cast<std::uint64_t>(status.st_size) >= bytes;
+}
 
 }  // namespace
 
 // Every block lies whole inside the storage, with one block in front that
 // keeps the data aligned and holds the byte before it, and one behind, so
-// that a block may be loaded where the data ends part-way.
-LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size, ScanWidth width)
+// that a block may be loaded where the data ends part-way. A read-ahead's
+// buffers have the same layout.
+LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size, ScanWidth width,
+                       std::uint64_t read_ahead_from)
     : fd_(std::move(fd)),
       name_(std::move(name)),
       scanner_(block_scanner(width)),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {
-    const std::size_t blocks = (capacity_ + kScanBlock - 1) / kScanBlock + 2;
+    const std::size_t storage_size = ((capacity_ + kScanBlock - 1) / kScanBlock + 2) * kScanBlock;
     try {
-        storage_.reset(new char[blocks * kScanBlock]());
+        storage_.reset(new char[storage_size]());
     } catch (const std::bad_alloc&) {
         throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
     }
     data_ = storage_.get() + kScanBlock;
+    if (regular_file_of_at_least(fd_.get(), read_ahead_from)) {
+        try {
+            ahead_ = std::make_unique<ReadAhead>(
+                fd_.get(), ReadAhead::Layout{capacity_, storage_size, kScanBlock}, kReadAheadBuffers, name_);
+        } catch (const std::system_error&) {
+            // No thread to be had (a limit on processes): read in turn.
+        }
+    }
 }
 
 bool LineReader::refill() {
     if (physical_end_) return false;
     if (before_refill_) before_refill_();
     // The first byte of the file starts a line, as one after an LF does.
-    data_[-1] = end_ > 0 ? data_[end_ - 1] : '\n';
+    const char before = end_ > 0 ? data_[end_ - 1] : '\n';
     pos_ = 0;
     end_ = 0;
     class_count_ = 0;
     lead_ = kUnknown;
-    end_ = read_patiently(fd_.get(), data_, capacity_, before_wait_, name_);
+    if (ahead_)
+        end_ = ahead_->exchange(data_, before_wait_);
+    else
+        end_ = read_patiently(fd_.get(), data_, capacity_, before_wait_, name_);
+    data_[-1] = before;
     if (end_ != 0) return true;
     physical_end_ = true;
     return false;

@@ -10,10 +10,14 @@
 
 #include "timeacct/block_scan.hpp"
 #include "timeacct/file_descriptor.hpp"
+#include "timeacct/read_ahead.hpp"
 
 namespace tollog::timeacct {
 
 inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
+// Below this size a file is read in turn: a thread would cost more than it
+// saves.
+inline constexpr std::uint64_t kReadAheadFrom = std::uint64_t{4} * kReadBufferSize;
 
 // The lines of a file, read front to back through one buffer of fixed
 // size, whatever the length of a line.
@@ -38,8 +42,12 @@ inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 // during its call; a sink must not use the reader.
 class LineReader {
 public:
+    // A regular file of `read_ahead_from` bytes or more is read a few
+    // buffers ahead in a thread of its own (ReadAhead); other files, and one
+    // where no thread can be started, are read as the lines are wanted.
     explicit LineReader(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kReadBufferSize,
-                        ScanWidth width = widest_scan_width());
+                        ScanWidth width = widest_scan_width(),
+                        std::uint64_t read_ahead_from = kReadAheadFrom);
 
     // True when no byte is left or the next byte is 26. Consumes nothing
     // but the LF of a CR LF line end.
@@ -201,7 +209,7 @@ private:
     std::string name_;
     const BlockScanner& scanner_;
     std::unique_ptr<char[]> storage_;
-    char* data_ = nullptr;  // a block into the storage; data_[-1] is the byte before
+    char* data_ = nullptr;  // a block into the storage (or a read-ahead's); data_[-1] is the byte before
     std::size_t capacity_ = 0;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
@@ -222,6 +230,7 @@ private:
     std::size_t lead_end_ = kUnknown;
     std::function<void()> before_refill_;
     std::function<void()> before_wait_;
+    std::unique_ptr<ReadAhead> ahead_;  // after the storage, which it reads into
 };
 
 }  // namespace tollog::timeacct

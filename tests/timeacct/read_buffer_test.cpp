@@ -1,8 +1,9 @@
 // The three operations give the same screens and the same monthly log
-// however small the read buffer is, with every scan width: lines and
-// records cut by refills, lines many times longer than the buffer, and the
-// report's figures held back while lines come from the buffer and shown at
-// each refill.
+// however small the read buffer is, with every scan width, and with the
+// file read ahead in a thread or in turn: lines and records cut by
+// refills, lines many times longer than the buffer, and the report's
+// figures held back while lines come from the buffer and shown at each
+// refill.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -108,6 +109,25 @@ TEST(ReadBuffer, OperationsGiveTheSameWhereverRefillsFall) {
                                                                << drawing(got.listing) << "wanted\n"
                                                                << drawing(wanted.listing);
             }
+        }
+    }
+}
+
+// The small files here are read in turn unless told otherwise; read ahead,
+// every buffer changes hands with the reading thread.
+TEST(ReadBuffer, ReadingAheadGivesTheSame) {
+    for (std::size_t log = 0; log < call_logs().size(); ++log) {
+        const Outcome wanted = run_all(call_logs()[log], "03", {});
+        for (const std::size_t size : std::initializer_list<std::size_t>{1, 7, 64, 200, 4096}) {
+            FileTable::ReadOptions ahead;
+            ahead.buffer_size = size;
+            ahead.read_ahead_from = 0;
+            const Outcome got = run_all(call_logs()[log], "03", ahead);
+            const std::string where =
+                "call log " + std::to_string(log) + ", buffer of " + std::to_string(size);
+            EXPECT_TRUE(same(got.report, wanted.report)) << where << "\n" << drawing(got.report);
+            EXPECT_EQ(got.monthly_log, wanted.monthly_log) << where;
+            EXPECT_TRUE(same(got.listing, wanted.listing)) << where << "\n" << drawing(got.listing);
         }
     }
 }

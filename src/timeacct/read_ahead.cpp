@@ -1,0 +1,89 @@
+#include "timeacct/read_ahead.hpp"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "base/failure.hpp"
+#include "terminal/termination_check.hpp"
+#include "terminal/thread_without_signals.hpp"
+#include "timeacct/system_failure.hpp"
+
+namespace tollog::timeacct {
+
+ReadAhead::ReadAhead(int fd, Layout layout, std::size_t spares, std::string name)
+    : fd_(fd),
+      capacity_(layout.capacity),
+      name_(std::move(name)),
+      done_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      wake_at_(std::max<std::size_t>((spares + 1) / 2, 1)) {
+    if (!done_.valid()) throw_system_failure(errno, "cannot read", name_);
+    try {
+        for (std::size_t i = 0; i < spares; ++i) {
+            storages_.emplace_back(new char[layout.storage_size]());
+            free_.push_back(storages_.back().get() + layout.offset);
+        }
+    } catch (const std::bad_alloc&) {
+        throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
+    }
+    thread_ = terminal::start_thread_without_signals([this](std::stop_token stop) { read_ahead(stop); });
+}
+
+void ReadAhead::read_ahead(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    while (!finished_) {
+        if (free_.empty()) {
+            sleeping_ = true;
+            freed_.wait(lock, stop, [this] { return free_.size() >= wake_at_; });
+            sleeping_ = false;
+        }
+        if (stop.stop_requested()) return;
+        char* const into = free_.back();
+        free_.pop_back();
+        lock.unlock();
+        ssize_t got;
+        do got = ::read(fd_, into, capacity_);
+        while (got < 0 && errno == EINTR);
+        const int error = got < 0 ? errno : 0;
+        lock.lock();
+        read_.push_back({into, got < 0 ? 0 : static_cast<std::size_t>(got), error});
+        finished_ = got <= 0;
+        if (waited_for_) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t counted = ::write(done_.get(), &one, sizeof one);
+        }
+    }
+}
+
+std::size_t ReadAhead::exchange(char*& buffer, const std::function<void()>& before_wait) {
+    std::unique_lock lock(mutex_);
+    if (read_.empty()) {
+        waited_for_ = true;
+        lock.unlock();
+        if (before_wait) before_wait();
+        for (;;) {
+            terminal::wait_until_readable(done_.get());
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t drained = ::read(done_.get(), &count, sizeof count);
+            lock.lock();
+            if (!read_.empty()) break;
+            lock.unlock();
+        }
+        waited_for_ = false;
+    }
+    const Read next = read_.front();
+    if (next.error != 0) throw_system_failure(next.error, "cannot read", name_);
+    read_.pop_front();
+    // The buffer given back is read into only once the next one is taken:
+    // until then it is still the reader's, whatever ends the wait.
+    free_.push_back(buffer);
+    if (sleeping_ && free_.size() >= wake_at_) freed_.notify_one();
+    buffer = next.data;
+    return next.got;
+}
+
+}  // namespace tollog::timeacct

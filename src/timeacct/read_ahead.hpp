@@ -1,0 +1,75 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "timeacct/file_descriptor.hpp"
+
+namespace tollog::timeacct {
+
+// Reads a regular file a few buffers ahead of its reader, in a thread of
+// its own: copying the next buffers out of the page cache overlaps the work
+// on the one before. The buffers change hands at every exchange; the
+// thread sleeps while all of them are read and waiting, and is woken only
+// once half of them are free again, so that a large file costs few
+// wake-ups.
+class ReadAhead {
+public:
+    // The layout of each buffer: `capacity` bytes are read at `offset` into
+    // a storage of `storage_size` bytes (the reader's own layout).
+    struct Layout {
+        std::size_t capacity;
+        std::size_t storage_size;
+        std::size_t offset;
+    };
+
+    // Starts reading the file, from where it stands, into `spares` buffers
+    // of its own; the reader's buffer joins them at its first exchange.
+    ReadAhead(int fd, Layout layout, std::size_t spares, std::string name);
+    // Lets the read under way finish, then stops.
+    ~ReadAhead() = default;
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // Puts the next buffer read in the place of `buffer`, which is read into
+    // again later; the next buffer's byte count, 0 at the end of the file.
+    // A read that is not done yet is waited for, `before_wait` first, and a
+    // terminating signal ends the wait (ProgramExit). A read that failed
+    // fails here, in its turn after the bytes before it; `buffer` is left
+    // as it was whenever the exchange fails.
+    std::size_t exchange(char*& buffer, const std::function<void()>& before_wait);
+
+private:
+    struct Read {
+        char* data;
+        std::size_t got;
+        int error;
+    };
+
+    void read_ahead(std::stop_token stop);
+
+    const int fd_;
+    const std::size_t capacity_;
+    const std::string name_;
+    std::vector<std::unique_ptr<char[]>> storages_;
+    FileDescriptor done_;  // an eventfd, counted up for a reader that waits
+    std::mutex mutex_;
+    std::condition_variable_any freed_;
+    std::vector<char*> free_;
+    std::deque<Read> read_;
+    std::size_t wake_at_;  // free buffers that wake a sleeping thread
+    bool sleeping_ = false;
+    bool waited_for_ = false;
+    bool finished_ = false;  // the end of the file, or a failure, was read
+    std::jthread thread_;    // the last member: started when the rest is set
+};
+
+}  // namespace tollog::timeacct
