@@ -49,7 +49,7 @@ LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_s
         throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
     }
     data_ = storage_.get() + kScanBlock;
-    if (regular_file_of_at_least(fd_.get(), read_ahead_from)) {
+    if (regular_file_of_at_least(fd_.get(), read_ahead_from) && ReadAhead::has_a_second_processor()) {
         try {
             ahead_ = std::make_unique<ReadAhead>(
                 fd_.get(), ReadAhead::Layout{capacity_, storage_size, kScanBlock}, kReadAheadBuffers, name_);

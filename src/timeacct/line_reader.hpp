@@ -43,8 +43,9 @@ inline constexpr std::uint64_t kReadAheadFrom = std::uint64_t{4} * kReadBufferSi
 class LineReader {
 public:
     // A regular file of `read_ahead_from` bytes or more is read a few
-    // buffers ahead in a thread of its own (ReadAhead); other files, and one
-    // where no thread can be started, are read as the lines are wanted.
+    // buffers ahead in a thread of its own (ReadAhead) where the process
+    // may use a second processor; other files, and one where no thread can
+    // be started, are read as the lines are wanted.
     explicit LineReader(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kReadBufferSize,
                         ScanWidth width = widest_scan_width(),
                         std::uint64_t read_ahead_from = kReadAheadFrom);

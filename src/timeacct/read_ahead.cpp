@@ -1,5 +1,6 @@
 #include "timeacct/read_ahead.hpp"
 
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -14,6 +15,12 @@
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
+
+bool ReadAhead::has_a_second_processor() noexcept {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= 2;
+}
 
 ReadAhead::ReadAhead(int fd, Layout layout, std::size_t spares, std::string name)
     : fd_(fd),

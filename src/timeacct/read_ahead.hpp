@@ -34,6 +34,10 @@ public:
     // Starts reading the file, from where it stands, into `spares` buffers
     // of its own; the reader's buffer joins them at its first exchange.
     ReadAhead(int fd, Layout layout, std::size_t spares, std::string name);
+    // Whether the process may run on two processors at once: on one, the
+    // thread would only take turns with the reader.
+    static bool has_a_second_processor() noexcept;
+
     // Lets the read under way finish, then stops.
     ~ReadAhead() = default;
     ReadAhead(const ReadAhead&) = delete;

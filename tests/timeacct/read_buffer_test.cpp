@@ -15,6 +15,7 @@
 #include "support/scratch_directory.hpp"
 #include "support/screen_picture.hpp"
 #include "support/scripted_keyboard.hpp"
+#include "timeacct/read_ahead.hpp"
 
 namespace tollog::testing {
 namespace {
@@ -116,6 +117,8 @@ TEST(ReadBuffer, OperationsGiveTheSameWhereverRefillsFall) {
 // The small files here are read in turn unless told otherwise; read ahead,
 // every buffer changes hands with the reading thread.
 TEST(ReadBuffer, ReadingAheadGivesTheSame) {
+    if (!timeacct::ReadAhead::has_a_second_processor())
+        GTEST_SKIP() << "one processor: nothing is read ahead";
     for (std::size_t log = 0; log < call_logs().size(); ++log) {
         const Outcome wanted = run_all(call_logs()[log], "03", {});
         for (const std::size_t size : std::initializer_list<std::size_t>{1, 7, 64, 200, 4096}) {
