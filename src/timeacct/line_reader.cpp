@@ -54,7 +54,9 @@ LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_s
             ahead_ = std::make_unique<ReadAhead>(
                 fd_.get(), ReadAhead::Layout{capacity_, storage_size, kScanBlock}, kReadAheadBuffers, name_);
         } catch (const std::system_error&) {
-            // No thread to be had (a limit on processes): read in turn.
+            // No thread or descriptor to be had (a limit): read in turn.
+        } catch (const std::bad_alloc&) {
+            // Too little memory for the buffers ahead: read in turn, in one.
         }
     }
 }

@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <new>
+#include <system_error>
 #include <utility>
 
-#include "base/failure.hpp"
 #include "terminal/termination_check.hpp"
 #include "terminal/thread_without_signals.hpp"
 #include "timeacct/system_failure.hpp"
@@ -28,14 +27,10 @@ ReadAhead::ReadAhead(int fd, Layout layout, std::size_t spares, std::string name
       name_(std::move(name)),
       done_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       wake_at_(std::max<std::size_t>((spares + 1) / 2, 1)) {
-    if (!done_.valid()) throw_system_failure(errno, "cannot read", name_);
-    try {
-        for (std::size_t i = 0; i < spares; ++i) {
-            storages_.emplace_back(new char[layout.storage_size]());
-            free_.push_back(storages_.back().get() + layout.offset);
-        }
-    } catch (const std::bad_alloc&) {
-        throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
+    if (!done_.valid()) throw std::system_error(errno, std::generic_category(), "eventfd");
+    for (std::size_t i = 0; i < spares; ++i) {
+        storages_.emplace_back(new char[layout.storage_size]());
+        free_.push_back(storages_.back().get() + layout.offset);
     }
     thread_ = terminal::start_thread_without_signals([this](std::stop_token stop) { read_ahead(stop); });
 }

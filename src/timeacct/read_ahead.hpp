@@ -33,6 +33,8 @@ public:
 
     // Starts reading the file, from where it stands, into `spares` buffers
     // of its own; the reader's buffer joins them at its first exchange.
+    // std::system_error or std::bad_alloc where no thread, descriptor or
+    // memory is to be had for it.
     ReadAhead(int fd, Layout layout, std::size_t spares, std::string name);
     // Whether the process may run on two processors at once: on one, the
     // thread would only take turns with the reader.
