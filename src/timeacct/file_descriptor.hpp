@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 namespace tollog::timeacct {
@@ -39,5 +41,12 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Whether `fd` is a regular file of at least `bytes` bytes.
+inline bool is_regular_file(int fd, std::uint64_t bytes = 0) noexcept {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+           static_cast<std::uint64_t>(status.st_size) >= bytes;
+}
 
 }  // namespace tollog::timeacct

@@ -1,6 +1,5 @@
 #include "timeacct/line_reader.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,12 +23,6 @@ constexpr std::size_t kPlainLineBlocks = 4;
 // Buffers read ahead of the one in use.
 constexpr std::size_t kReadAheadBuffers = 3;
 
-bool regular_file_of_at_least(int fd, std::uint64_t bytes) noexcept {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-           static_cast<std::uint64_t>(status.st_size) >= bytes;
-}
-
 }  // namespace
 
 // Every block lies whole inside the storage, with one block in front that
@@ -49,7 +42,7 @@ LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_s
         throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
     }
     data_ = storage_.get() + kScanBlock;
-    if (regular_file_of_at_least(fd_.get(), read_ahead_from) && ReadAhead::has_a_second_processor()) {
+    if (is_regular_file(fd_.get(), read_ahead_from) && ReadAhead::has_a_second_processor()) {
         try {
             ahead_ = std::make_unique<ReadAhead>(
                 fd_.get(), ReadAhead::Layout{capacity_, storage_size, kScanBlock}, kReadAheadBuffers, name_);

@@ -19,8 +19,8 @@ inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 // saves.
 inline constexpr std::uint64_t kReadAheadFrom = std::uint64_t{4} * kReadBufferSize;
 
-// The lines of a file, read front to back through one buffer of fixed
-// size, whatever the length of a line.
+// The lines of a file, read front to back through a buffer of fixed size
+// (or the few buffers of a read-ahead), whatever the length of a line.
 //
 // A CR (13) ends a line; an LF (10) directly after it belongs to that line
 // end. An LF anywhere else is part of the line, and a CR whose last kept

@@ -1,23 +1,15 @@
 #include "timeacct/patient_read.hpp"
 
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "terminal/termination_check.hpp"
+#include "timeacct/file_descriptor.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
-namespace {
-
-bool is_regular_file(int fd) noexcept {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-}  // namespace
 
 std::size_t read_patiently(int fd, char* into, std::size_t size, const std::function<void()>& before_wait,
                            std::string_view name) {
