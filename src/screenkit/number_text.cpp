@@ -85,17 +85,7 @@ void append_number_text(std::string& text, float value) {
     text += general_text(sign, magnitude);
 }
 
-std::size_t number_text_length(float value) {
-    const float magnitude = std::fabs(value);
-    if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
-        // The sign and the first digit, and one for each power of ten
-        // reached, with no branch to mispredict.
-        const auto whole = static_cast<std::uint32_t>(magnitude);
-        return std::size_t{2} + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) +
-               (whole >= 100000) + (whole >= 1000000);
-    }
-    return number_text(value).size();
-}
+std::size_t general_number_text_length(float value) { return number_text(value).size(); }
 
 std::string number_text(float value) {
     std::string text;

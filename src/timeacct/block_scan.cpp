@@ -1,5 +1,7 @@
 #include "timeacct/block_scan.hpp"
 
+#include <bit>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TOLLOG_X86 1
@@ -57,14 +59,11 @@ void classify_scalar(const char* p, std::size_t count, const char (&firsts)[2], 
     }
 }
 
-bool busy_scalar(const char* p, char first) noexcept {
-    for (std::size_t i = 0; i < kScanBlock; ++i) {
-        const char c = p[i];
-        const char before = p[static_cast<std::ptrdiff_t>(i) - 1];
-        if (c == first && (before == kCr || before == kLf)) return true;
-        if (c == 0 || c == kEndOfFile || (c == kLf && before != kCr)) return true;
-    }
-    return false;
+bool busy_byte(const char* p, char first) noexcept {
+    const char c = *p;
+    const char before = p[-1];
+    if (c == first && (before == kCr || before == kLf)) return true;
+    return c == 0 || c == kEndOfFile || (c == kLf && before != kCr);
 }
 
 bool stop_scalar(const char* p) noexcept {
@@ -73,9 +72,30 @@ bool stop_scalar(const char* p) noexcept {
     return false;
 }
 
-std::size_t next_busy_scalar(const char* data, std::size_t block, std::size_t blocks, char first) noexcept {
-    while (block < blocks && !busy_scalar(data + block * kScanBlock, first)) ++block;
-    return block;
+std::size_t next_busy_scalar(const char* data, std::size_t from, std::size_t end, char first) noexcept {
+    while (from < end && !busy_byte(data + from, first)) ++from;
+    return from;
+}
+
+// The first busy byte at or after `from` in its block and the blocks up to
+// the one that holds end - 1, from a width's busy bits of a block (`mask`)
+// and its quick test of a block (`any`); `end` when there is none. Bytes of
+// the last block past `end` may give bits: they lie beyond every true one.
+template <class Mask, class Any>
+[[gnu::always_inline]] inline std::size_t next_busy_with(Mask mask, Any any, const char* data,
+                                                         std::size_t from, std::size_t end) noexcept {
+    if (from >= end) return end;
+    std::size_t block = from / kScanBlock;
+    const std::size_t blocks = (end + kScanBlock - 1) / kScanBlock;
+    std::uint64_t bits = mask(data + block * kScanBlock) & (~std::uint64_t{0} << (from % kScanBlock));
+    while (bits == 0) {
+        do {
+            if (++block >= blocks) return end;
+        } while (!any(data + block * kScanBlock));
+        bits = mask(data + block * kScanBlock);
+    }
+    const std::size_t at = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(bits));
+    return at < end ? at : end;
 }
 
 std::size_t next_stop_scalar(const char* data, std::size_t block, std::size_t blocks) noexcept {
@@ -124,14 +144,20 @@ __m128i busy16(const char* p, char first) noexcept {
     return _mm_or_si128(start, _mm_or_si128(lf_alone, nul_or_26_16(v)));
 }
 
-std::size_t next_busy_sse2(const char* data, std::size_t block, std::size_t blocks, char first) noexcept {
-    for (; block < blocks; ++block) {
-        const char* p = data + block * kScanBlock;
-        const __m128i any = _mm_or_si128(_mm_or_si128(busy16(p, first), busy16(p + 16, first)),
-                                         _mm_or_si128(busy16(p + 32, first), busy16(p + 48, first)));
-        if (_mm_movemask_epi8(any) != 0) break;
-    }
-    return block;
+std::uint64_t busy_bits_sse2(const char* p, char first) noexcept {
+    return bits16(busy16(p, first)) | bits16(busy16(p + 16, first)) << 16 |
+           bits16(busy16(p + 32, first)) << 32 | bits16(busy16(p + 48, first)) << 48;
+}
+
+bool any_busy_sse2(const char* p, char first) noexcept {
+    const __m128i any = _mm_or_si128(_mm_or_si128(busy16(p, first), busy16(p + 16, first)),
+                                     _mm_or_si128(busy16(p + 32, first), busy16(p + 48, first)));
+    return _mm_movemask_epi8(any) != 0;
+}
+
+std::size_t next_busy_sse2(const char* data, std::size_t from, std::size_t end, char first) noexcept {
+    return next_busy_with([first](const char* p) { return busy_bits_sse2(p, first); },
+                          [first](const char* p) { return any_busy_sse2(p, first); }, data, from, end);
 }
 
 __m128i stop16(const char* p) noexcept {
@@ -198,15 +224,17 @@ TOLLOG_AVX2 __m256i busy32(const char* p, __m256i first) noexcept {
     return _mm256_or_si256(start, _mm256_or_si256(lf_alone, nul_or_26_32(v)));
 }
 
-TOLLOG_AVX2 std::size_t next_busy_avx2(const char* data, std::size_t block, std::size_t blocks,
+TOLLOG_AVX2 std::size_t next_busy_avx2(const char* data, std::size_t from, std::size_t end,
                                        char first) noexcept {
     const __m256i wanted = _mm256_set1_epi8(first);
-    for (; block < blocks; ++block) {
-        const char* p = data + block * kScanBlock;
-        const __m256i any = _mm256_or_si256(busy32(p, wanted), busy32(p + 32, wanted));
-        if (!_mm256_testz_si256(any, any)) break;
-    }
-    return block;
+    const auto bits = [wanted](const char* p) TOLLOG_AVX2 {
+        return bits32(busy32(p, wanted)) | bits32(busy32(p + 32, wanted)) << 32;
+    };
+    const auto any = [wanted](const char* p) TOLLOG_AVX2 {
+        const __m256i busy = _mm256_or_si256(busy32(p, wanted), busy32(p + 32, wanted));
+        return !_mm256_testz_si256(busy, busy);
+    };
+    return next_busy_with(bits, any, data, from, end);
 }
 
 TOLLOG_AVX2 __m256i stop32(const char* p) noexcept {
@@ -244,18 +272,20 @@ TOLLOG_AVX512 void classify_avx512(const char* p, std::size_t count, const char 
     }
 }
 
-TOLLOG_AVX512 std::size_t next_busy_avx512(const char* data, std::size_t block, std::size_t blocks,
+TOLLOG_AVX512 std::uint64_t busy_bits_avx512(const char* p, char first) noexcept {
+    const __m512i v = load64(p);
+    const __m512i before = load64(p - 1);
+    const __mmask64 cr_before = eq64(before, kCr);
+    const __mmask64 start = (cr_before | eq64(before, kLf)) & eq64(v, first);
+    const __mmask64 odd = eq64(v, 0) | eq64(v, kEndOfFile) | (eq64(v, kLf) & ~cr_before);
+    return start | odd;
+}
+
+TOLLOG_AVX512 std::size_t next_busy_avx512(const char* data, std::size_t from, std::size_t end,
                                            char first) noexcept {
-    for (; block < blocks; ++block) {
-        const char* p = data + block * kScanBlock;
-        const __m512i v = load64(p);
-        const __m512i before = load64(p - 1);
-        const __mmask64 cr_before = eq64(before, kCr);
-        const __mmask64 start = (cr_before | eq64(before, kLf)) & eq64(v, first);
-        const __mmask64 odd = eq64(v, 0) | eq64(v, kEndOfFile) | (eq64(v, kLf) & ~cr_before);
-        if ((start | odd) != 0) break;
-    }
-    return block;
+    const auto bits = [first](const char* p) TOLLOG_AVX512 { return busy_bits_avx512(p, first); };
+    const auto any = [first](const char* p) TOLLOG_AVX512 { return busy_bits_avx512(p, first) != 0; };
+    return next_busy_with(bits, any, data, from, end);
 }
 
 TOLLOG_AVX512 std::size_t next_stop_avx512(const char* data, std::size_t block, std::size_t blocks) noexcept {

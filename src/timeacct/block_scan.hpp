@@ -35,10 +35,10 @@ struct BlockScanner {
     // The classes of `count` blocks from p, their leads for the bytes
     // `first` and `second`; p[-1] must be readable.
     void (*classify)(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept;
-    // The first of the blocks [block, blocks) of `data` that holds a byte
-    // `first` after a CR or an LF, or an odd byte; `blocks` when none does.
-    // data[-1] must be readable.
-    std::size_t (*next_busy)(const char* data, std::size_t block, std::size_t blocks, char first) noexcept;
+    // The first byte of [from, end) of `data` that is a byte `first` after
+    // a CR or an LF, or an odd byte; `end` when there is none. data[-1] and
+    // the whole block that holds byte end - 1 must be readable.
+    std::size_t (*next_busy)(const char* data, std::size_t from, std::size_t end, char first) noexcept;
     // The first of the blocks [block, blocks) that holds a CR, NUL or 26;
     // `blocks` when none does.
     std::size_t (*next_stop)(const char* data, std::size_t block, std::size_t blocks) noexcept;

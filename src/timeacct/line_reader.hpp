@@ -14,6 +14,21 @@
 
 namespace tollog::timeacct {
 
+// What LineReader::plain_records hands its records to.
+class PlainRecordSink {
+public:
+    // Whether a line that begins with the first byte sought begins a
+    // record.
+    virtual bool begins_record(std::string_view line) = 0;
+    // A record: the line that begins it and the first line after that one
+    // that begins with the second byte sought; both lie whole in the
+    // buffer until the call returns.
+    virtual void record(std::string_view first_line, std::string_view last_line) = 0;
+
+protected:
+    ~PlainRecordSink() = default;
+};
+
 inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 // Below this size a file is read in turn: a thread would cost more than it
 // saves.
@@ -76,6 +91,15 @@ public:
     // reader. Fewer than asked for, or none, where the buffer ends or a line
     // must be read by the rules: seek and take_line go on from there.
     std::size_t whole_lines(char first, std::string_view* lines, std::size_t room);
+
+    // From here on, each line that begins with `first` and that the sink
+    // takes for the start of a record, paired with the next line after it
+    // that begins with `then`, as seek and take_line would find them, for
+    // as long as the lines lie whole in the buffer with nothing the rules
+    // change; the lines between are passed over. The reader stands after
+    // the last line done with (or where it stood): seek and take_line go
+    // on from there. The count of records handed on.
+    std::size_t plain_records(char first, char then, PlainRecordSink& sink);
 
     // Hands the next line to the sink and moves past it. At end of file:
     // Failure InputPastEnd.
@@ -172,6 +196,15 @@ private:
     // The next block to look at for lines beginning with `first`, past the
     // blocks that hold none; false at the end of the data.
     bool next_block(std::size_t& block, char first);
+    // Where a byte sought lies: its place, and whether it is an odd byte
+    // that the rules must read, met first.
+    struct Found {
+        std::size_t at;
+        bool odd;
+    };
+    // The first CR or odd byte at or after `from`, within the block of
+    // `from` and a few after it; kUnknown beyond them.
+    Found next_line_end(std::size_t from);
     void pass_to_data_end();
     std::size_t pass_to_data_end_after(std::size_t count);
     void stop_at(std::size_t line_start, std::size_t count);

@@ -23,11 +23,39 @@ inline void open_call_log(FileTable& files) { files.open_for_reading(kCallLogNam
 // The search for the disconnect line makes no end-of-file test: a record
 // cut off by the end of the call log fails after its date line has been
 // handed on, which is what the operations show and write.
+//
+// Records that lie whole in the read buffer are handed on many at a time
+// (LineReader::plain_records); each of the others, and every line the rules
+// must read, is found one by one. Both give the sinks the same lines.
 template <typename DateSink, typename DisconnectSink, typename OnRecord>
 void scan_call_records(FileTable& files, std::string_view match, DateSink& date, DisconnectSink& disconnect,
                        OnRecord&& on_record) {
+    class PlainCallRecords final : public PlainRecordSink {
+    public:
+        PlainCallRecords(std::string_view match, DateSink& date, DisconnectSink& disconnect,
+                         OnRecord& on_record)
+            : match_(match), date_(date), disconnect_(disconnect), on_record_(on_record) {}
+
+        bool begins_record(std::string_view line) override { return is_date_line(line, match_); }
+        void record(std::string_view date_line, std::string_view disconnect_line) override {
+            date_.clear();
+            date_.whole(date_line);
+            disconnect_.clear();
+            disconnect_.whole(disconnect_line);
+            on_record_();
+        }
+
+    private:
+        std::string_view match_;
+        DateSink& date_;
+        DisconnectSink& disconnect_;
+        OnRecord& on_record_;
+    };
+    PlainCallRecords plain(match, date, disconnect, on_record);
+
     LineReader& lines = files.reader(kReadChannel);
     for (;;) {
+        if (!match.empty()) lines.plain_records(match.front(), kDisconnectPrefix.front(), plain);
         if (match.empty() ? lines.at_end() : !lines.seek(match.front())) return;
         date.clear();
         lines.take_line(date);

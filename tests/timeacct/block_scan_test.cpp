@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,11 +79,18 @@ TEST(BlockScan, EveryWidthAgreesWithTheNarrowest) {
                 ASSERT_TRUE(got[b] == expected[b])
                     << "round " << round << ", block " << b << ", width " << static_cast<int>(width);
             for (std::size_t from = 0; from <= kBlocks; ++from) {
-                ASSERT_EQ(scanner.next_busy(data, from, kBlocks, firsts[0]),
-                          reference.next_busy(data, from, kBlocks, firsts[0]))
-                    << "round " << round << ", from " << from << ", width " << static_cast<int>(width);
                 ASSERT_EQ(scanner.next_stop(data, from, kBlocks), reference.next_stop(data, from, kBlocks))
                     << "round " << round << ", from " << from << ", width " << static_cast<int>(width);
+            }
+            // The busy test starts and ends anywhere, part-way into a block.
+            for (std::size_t from = 0; from <= kBlocks * kScanBlock; from += 1 + from % 13) {
+                for (const std::size_t end : {from, from + 1, from + 70, kBlocks * kScanBlock - 5}) {
+                    if (end > kBlocks * kScanBlock || end < from) continue;
+                    ASSERT_EQ(scanner.next_busy(data, from, end, firsts[0]),
+                              reference.next_busy(data, from, end, firsts[0]))
+                        << "round " << round << ", from " << from << ", end " << end << ", width "
+                        << static_cast<int>(width);
+                }
             }
         }
     }
@@ -104,7 +112,10 @@ TEST(BlockScan, TheQuickTestsMatchTheClasses) {
         const char firsts[2] = {'3', 'D'};
         BlockClass k;
         scanner.classify(data, 1, firsts, &k);
-        EXPECT_EQ(scanner.next_busy(data, 0, 1, '3') == 0, (k.leads[0] | k.odd) != 0) << round;
+        const std::uint64_t busy = k.leads[0] | k.odd;
+        EXPECT_EQ(scanner.next_busy(data, 0, kScanBlock, '3'),
+                  busy == 0 ? kScanBlock : static_cast<std::size_t>(std::countr_zero(busy)))
+            << round;
         EXPECT_EQ(scanner.next_stop(data, 0, 1) == 0, k.stops != 0) << round;
     }
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/failure_of.hpp"
@@ -249,6 +251,72 @@ TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
                             << ::testing::PrintToString(bytes);
                     }
                 }
+            }
+        }
+    }
+}
+
+// Records as the operations take them: a line that begins with "3" and
+// no digit after it, and the next line after it that begins with "D".
+using Records = std::vector<std::pair<std::string, std::string>>;
+
+bool begins_record(std::string_view line) {
+    return line.starts_with('3') && (line.size() == 1 || line[1] < '0' || line[1] > '9');
+}
+
+Records records_of(const Lines& lines) {
+    Records records;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!begins_record(lines[i])) continue;
+        std::size_t j = i + 1;
+        while (j < lines.size() && !lines[j].starts_with('D')) ++j;
+        if (j == lines.size()) break;  // cut off by the end
+        records.emplace_back(lines[i], lines[j]);
+        i = j;
+    }
+    return records;
+}
+
+// Many at a time where plain_records can, the others one by one.
+Records records_read(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                     ScanWidth width) {
+    class Sink final : public PlainRecordSink {
+    public:
+        explicit Sink(Records& records) : records_(records) {}
+        bool begins_record(std::string_view line) override { return timeacct::begins_record(line); }
+        void record(std::string_view first, std::string_view last) override {
+            records_.emplace_back(first, last);
+        }
+
+    private:
+        Records& records_;
+    };
+    LineReader reader = reader_of(dir, bytes, buffer_size, width);
+    Records records;
+    Sink sink(records);
+    for (;;) {
+        reader.plain_records('3', 'D', sink);
+        if (!reader.seek('3')) break;
+        const std::string first = read_line(reader);
+        if (!begins_record(first)) continue;
+        if (!reader.seek('D')) break;
+        records.emplace_back(first, read_line(reader));
+    }
+    return records;
+}
+
+TEST(LineReader, PlainRecordsAreTheRecordsLineByLineReadingFinds) {
+    ScratchDirectory dir;
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        const std::string bytes = random_file(random, static_cast<std::size_t>(round) * 6, round % 3 == 1);
+        const Records wanted = records_of(plain_reading(bytes));
+        for (const ScanWidth width : widths()) {
+            for (std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200},
+                                     std::size_t{1000}, kReadBufferSize}) {
+                ASSERT_EQ(records_read(dir, bytes, size, width), wanted)
+                    << "round " << round << ", buffer of " << size << ", width " << static_cast<int>(width)
+                    << ", file " << ::testing::PrintToString(bytes);
             }
         }
     }
