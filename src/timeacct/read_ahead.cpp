@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <system_error>
 #include <utility>
@@ -14,6 +15,20 @@
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
+
+namespace {
+
+// How long the reader looks for a read under way to be done before it
+// sleeps: about the time of one buffer's read.
+constexpr auto kReadSoon = std::chrono::microseconds(50);
+
+void pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
 
 bool ReadAhead::has_a_second_processor() noexcept {
     cpu_set_t allowed;
@@ -53,6 +68,7 @@ void ReadAhead::read_ahead(std::stop_token stop) {
         const int error = got < 0 ? errno : 0;
         lock.lock();
         read_.push_back({into, got < 0 ? 0 : static_cast<std::size_t>(got), error});
+        reads_.fetch_add(1, std::memory_order_release);
         finished_ = got <= 0;
         if (waited_for_) {
             const std::uint64_t one = 1;
@@ -61,8 +77,28 @@ void ReadAhead::read_ahead(std::stop_token stop) {
     }
 }
 
+// A buffer is read in a few dozen microseconds; while the thread is at it,
+// going to sleep and being woken would cost the reader more than the rest
+// of the read, once per buffer where the lines go faster than the reading.
+bool ReadAhead::read_soon(std::size_t reads_seen) const {
+    const auto until = std::chrono::steady_clock::now() + kReadSoon;
+    do {
+        for (int i = 0; i < 64; ++i) {
+            if (reads_.load(std::memory_order_acquire) != reads_seen) return true;
+            pause();
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
 std::size_t ReadAhead::exchange(char*& buffer, const std::function<void()>& before_wait) {
     std::unique_lock lock(mutex_);
+    if (read_.empty() && !sleeping_ && !finished_) {
+        const std::size_t seen = reads_.load(std::memory_order_relaxed);
+        lock.unlock();
+        read_soon(seen);
+        lock.lock();
+    }
     if (read_.empty()) {
         waited_for_ = true;
         lock.unlock();

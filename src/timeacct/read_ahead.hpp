@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -61,6 +62,9 @@ private:
     };
 
     void read_ahead(std::stop_token stop);
+    // True once the thread has put a further read in the queue, looked for
+    // without the lock for a short while before the reader goes to sleep.
+    bool read_soon(std::size_t reads_seen) const;
 
     const int fd_;
     const std::size_t capacity_;
@@ -71,7 +75,8 @@ private:
     std::condition_variable_any freed_;
     std::vector<char*> free_;
     std::deque<Read> read_;
-    std::size_t wake_at_;  // free buffers that wake a sleeping thread
+    std::atomic<std::size_t> reads_{0};  // reads put in the queue so far
+    std::size_t wake_at_;                // free buffers that wake a sleeping thread
     bool sleeping_ = false;
     bool waited_for_ = false;
     bool finished_ = false;  // the end of the file, or a failure, was read
