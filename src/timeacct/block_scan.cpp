@@ -52,11 +52,12 @@ RawBits raw_scalar(const char* p, const char (&firsts)[2]) noexcept {
     return raw;
 }
 
+[[gnu::always_inline]] inline BlockClass class_scalar(const char* block, const char (&firsts)[2]) noexcept {
+    return from_raw(raw_scalar(block, firsts), block[-1]);
+}
+
 void classify_scalar(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept {
-    for (std::size_t b = 0; b < count; ++b) {
-        const char* block = p + b * kScanBlock;
-        out[b] = from_raw(raw_scalar(block, firsts), block[-1]);
-    }
+    for (std::size_t b = 0; b < count; ++b) out[b] = class_scalar(p + b * kScanBlock, firsts);
 }
 
 bool busy_byte(const char* p, char first) noexcept {
@@ -98,6 +99,74 @@ template <class Mask, class Any>
     return at < end ? at : end;
 }
 
+// plain_lines with a width's class of one block (`class_of`). The blocks are
+// classified one after another, each with the next at hand, where a line's
+// CR may stand.
+template <class ClassOf>
+[[gnu::always_inline]] inline LineScan plain_lines_with(ClassOf class_of, const char* data, std::size_t from,
+                                                        std::size_t end, char first, bool from_is_wanted,
+                                                        std::string_view* lines, std::size_t room) noexcept {
+    LineScan scan;
+    if (from >= end) return scan;
+    const char firsts[2] = {first, first};
+    const std::size_t blocks = (end + kScanBlock - 1) / kScanBlock;
+    const std::size_t tail = end % kScanBlock;
+    // The bits of a block's bytes that lie past the end of the data.
+    const auto past = [&](std::size_t block) -> std::uint64_t {
+        if (block >= blocks) return ~std::uint64_t{0};
+        return block + 1 == blocks && tail != 0 ? ~std::uint64_t{0} << tail : 0;
+    };
+    std::size_t block = from / kScanBlock;
+    BlockClass k = class_of(data + block * kScanBlock, firsts);
+    const std::uint64_t from_bit = std::uint64_t{1} << (from % kScanBlock);
+    k.leads[0] = (k.leads[0] & ~from_bit) | (from_is_wanted ? from_bit : 0);
+    std::uint64_t after = ~std::uint64_t{0} << (from % kScanBlock);
+    for (;;) {
+        BlockClass next;
+        if (block + 1 < blocks) next = class_of(data + (block + 1) * kScanBlock, firsts);
+        const std::uint64_t unknown = k.odd | past(block);
+        const std::uint64_t unknown_next = next.odd | past(block + 1);
+        const std::uint64_t ends = k.cr | unknown;
+        const std::uint64_t ends_next = next.cr | unknown_next;
+        std::uint64_t below_odd = ~std::uint64_t{0};
+        if (const std::uint64_t odd = k.odd & after) below_odd = (odd & (0 - odd)) - 1;
+        std::uint64_t starts = k.leads[0] & after & below_odd & ~past(block);
+        const std::size_t base = block * kScanBlock;
+        while (starts != 0) {
+            const auto at = static_cast<unsigned>(std::countr_zero(starts));
+            const std::uint64_t here = ends & ((~std::uint64_t{0} << at) << 1);
+            const auto end_here = static_cast<unsigned>(std::countr_zero(here));
+            const auto end_next =
+                static_cast<unsigned>(kScanBlock) + static_cast<unsigned>(std::countr_zero(ends_next));
+            const unsigned line_end = here != 0 ? end_here : end_next;
+            const bool known = here != 0
+                                   ? ((unknown >> end_here) & 1) == 0
+                                   : ends_next != 0 && ((unknown_next >> (end_next - kScanBlock)) & 1) == 0;
+            if (!known) {
+                scan.stop = LineScan::Stop::line;
+                scan.line = base + at;
+                return scan;
+            }
+            lines[scan.count++] = {data + base + at, line_end - at};
+            scan.last_end = base + line_end;
+            if (scan.count == room) {
+                scan.stop = LineScan::Stop::room;
+                return scan;
+            }
+            starts &= starts - 1;
+        }
+        if (~below_odd != 0) {
+            scan.stop = LineScan::Stop::odd;
+            return scan;
+        }
+        if (++block >= blocks) return scan;
+        // No line starts in the part of the next block that holds the end
+        // of a line found here.
+        k = next;
+        after = ~std::uint64_t{0};
+    }
+}
+
 std::size_t next_stop_scalar(const char* data, std::size_t block, std::size_t blocks) noexcept {
     while (block < blocks && !stop_scalar(data + block * kScanBlock)) ++block;
     return block;
@@ -117,20 +186,21 @@ __m128i nul_or_26_16(__m128i v) noexcept {
     return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfFile)));
 }
 
-void classify_sse2(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept {
-    for (std::size_t b = 0; b < count; ++b) {
-        const char* block = p + b * kScanBlock;
-        RawBits raw{0, 0, 0, {0, 0}};
-        for (int part = 0; part < 4; ++part) {
-            const __m128i v = load16(block + 16 * part);
-            raw.cr |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr))) << (16 * part);
-            raw.lf |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))) << (16 * part);
-            raw.nul_or_26 |= bits16(nul_or_26_16(v)) << (16 * part);
-            raw.first[0] |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(firsts[0]))) << (16 * part);
-            raw.first[1] |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(firsts[1]))) << (16 * part);
-        }
-        out[b] = from_raw(raw, block[-1]);
+[[gnu::always_inline]] inline BlockClass class_sse2(const char* block, const char (&firsts)[2]) noexcept {
+    RawBits raw{0, 0, 0, {0, 0}};
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = load16(block + 16 * part);
+        raw.cr |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr))) << (16 * part);
+        raw.lf |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))) << (16 * part);
+        raw.nul_or_26 |= bits16(nul_or_26_16(v)) << (16 * part);
+        raw.first[0] |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(firsts[0]))) << (16 * part);
+        raw.first[1] |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(firsts[1]))) << (16 * part);
     }
+    return from_raw(raw, block[-1]);
+}
+
+void classify_sse2(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept {
+    for (std::size_t b = 0; b < count; ++b) out[b] = class_sse2(p + b * kScanBlock, firsts);
 }
 
 // A wanted line start or an odd byte among the 16 bytes at p, as a vector.
@@ -192,26 +262,24 @@ TOLLOG_AVX2 __m256i nul_or_26_32(__m256i v) noexcept {
                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kEndOfFile)));
 }
 
+[[gnu::always_inline]] TOLLOG_AVX2 inline BlockClass class_avx2(const char* block,
+                                                                const char (&firsts)[2]) noexcept {
+    const __m256i low = load32(block);
+    const __m256i high = load32(block + 32);
+    const auto bits_of = [&](__m256i wanted) TOLLOG_AVX2 {
+        return bits32(_mm256_cmpeq_epi8(low, wanted)) | bits32(_mm256_cmpeq_epi8(high, wanted)) << 32;
+    };
+    RawBits raw{bits_of(_mm256_set1_epi8(kCr)),
+                bits_of(_mm256_set1_epi8(kLf)),
+                bits32(nul_or_26_32(low)) | bits32(nul_or_26_32(high)) << 32,
+                {bits_of(_mm256_set1_epi8(firsts[0])), 0}};
+    raw.first[1] = firsts[1] == firsts[0] ? raw.first[0] : bits_of(_mm256_set1_epi8(firsts[1]));
+    return from_raw(raw, block[-1]);
+}
+
 TOLLOG_AVX2 void classify_avx2(const char* p, std::size_t count, const char (&firsts)[2],
                                BlockClass* out) noexcept {
-    const __m256i cr = _mm256_set1_epi8(kCr);
-    const __m256i lf = _mm256_set1_epi8(kLf);
-    const __m256i first = _mm256_set1_epi8(firsts[0]);
-    const __m256i second = _mm256_set1_epi8(firsts[1]);
-    for (std::size_t b = 0; b < count; ++b) {
-        const char* block = p + b * kScanBlock;
-        const __m256i low = load32(block);
-        const __m256i high = load32(block + 32);
-        RawBits raw{
-            bits32(_mm256_cmpeq_epi8(low, cr)) | bits32(_mm256_cmpeq_epi8(high, cr)) << 32,
-            bits32(_mm256_cmpeq_epi8(low, lf)) | bits32(_mm256_cmpeq_epi8(high, lf)) << 32,
-            bits32(nul_or_26_32(low)) | bits32(nul_or_26_32(high)) << 32,
-            {bits32(_mm256_cmpeq_epi8(low, first)) | bits32(_mm256_cmpeq_epi8(high, first)) << 32, 0}};
-        raw.first[1] = firsts[1] == firsts[0] ? raw.first[0]
-                                              : bits32(_mm256_cmpeq_epi8(low, second)) |
-                                                    bits32(_mm256_cmpeq_epi8(high, second)) << 32;
-        out[b] = from_raw(raw, block[-1]);
-    }
+    for (std::size_t b = 0; b < count; ++b) out[b] = class_avx2(p + b * kScanBlock, firsts);
 }
 
 TOLLOG_AVX2 __m256i busy32(const char* p, __m256i first) noexcept {
@@ -261,15 +329,17 @@ TOLLOG_AVX512 __mmask64 eq64(__m512i v, char c) noexcept {
     return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c));
 }
 
+[[gnu::always_inline]] TOLLOG_AVX512 inline BlockClass class_avx512(const char* block,
+                                                                    const char (&firsts)[2]) noexcept {
+    const __m512i v = load64(block);
+    RawBits raw{eq64(v, kCr), eq64(v, kLf), eq64(v, 0) | eq64(v, kEndOfFile), {eq64(v, firsts[0]), 0}};
+    raw.first[1] = firsts[1] == firsts[0] ? raw.first[0] : eq64(v, firsts[1]);
+    return from_raw(raw, block[-1]);
+}
+
 TOLLOG_AVX512 void classify_avx512(const char* p, std::size_t count, const char (&firsts)[2],
                                    BlockClass* out) noexcept {
-    for (std::size_t b = 0; b < count; ++b) {
-        const char* block = p + b * kScanBlock;
-        const __m512i v = load64(block);
-        RawBits raw{eq64(v, kCr), eq64(v, kLf), eq64(v, 0) | eq64(v, kEndOfFile), {eq64(v, firsts[0]), 0}};
-        raw.first[1] = firsts[1] == firsts[0] ? raw.first[0] : eq64(v, firsts[1]);
-        out[b] = from_raw(raw, block[-1]);
-    }
+    for (std::size_t b = 0; b < count; ++b) out[b] = class_avx512(p + b * kScanBlock, firsts);
 }
 
 TOLLOG_AVX512 std::uint64_t busy_bits_avx512(const char* p, char first) noexcept {
@@ -299,13 +369,43 @@ TOLLOG_AVX512 std::size_t next_stop_avx512(const char* data, std::size_t block, 
 bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
 bool has_avx512() noexcept { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 
-constexpr BlockScanner kSse2{ScanWidth::sse2, classify_sse2, next_busy_sse2, next_stop_sse2};
-constexpr BlockScanner kAvx2{ScanWidth::avx2, classify_avx2, next_busy_avx2, next_stop_avx2};
-constexpr BlockScanner kAvx512{ScanWidth::avx512, classify_avx512, next_busy_avx512, next_stop_avx512};
+LineScan plain_lines_sse2(const char* data, std::size_t from, std::size_t end, char first,
+                          bool from_is_wanted, std::string_view* lines, std::size_t room) noexcept {
+    return plain_lines_with(class_sse2, data, from, end, first, from_is_wanted, lines, room);
+}
+
+TOLLOG_AVX2 LineScan plain_lines_avx2(const char* data, std::size_t from, std::size_t end, char first,
+                                      bool from_is_wanted, std::string_view* lines,
+                                      std::size_t room) noexcept {
+    const auto class_of = [](const char* block, const char(&firsts)[2])
+                              TOLLOG_AVX2 { return class_avx2(block, firsts); };
+    return plain_lines_with(class_of, data, from, end, first, from_is_wanted, lines, room);
+}
+
+TOLLOG_AVX512 LineScan plain_lines_avx512(const char* data, std::size_t from, std::size_t end, char first,
+                                          bool from_is_wanted, std::string_view* lines,
+                                          std::size_t room) noexcept {
+    const auto class_of = [](const char* block, const char(&firsts)[2])
+                              TOLLOG_AVX512 { return class_avx512(block, firsts); };
+    return plain_lines_with(class_of, data, from, end, first, from_is_wanted, lines, room);
+}
+
+constexpr BlockScanner kSse2{ScanWidth::sse2, classify_sse2, next_busy_sse2, plain_lines_sse2,
+                             next_stop_sse2};
+constexpr BlockScanner kAvx2{ScanWidth::avx2, classify_avx2, next_busy_avx2, plain_lines_avx2,
+                             next_stop_avx2};
+constexpr BlockScanner kAvx512{ScanWidth::avx512, classify_avx512, next_busy_avx512, plain_lines_avx512,
+                               next_stop_avx512};
 
 #endif
 
-constexpr BlockScanner kScalar{ScanWidth::scalar, classify_scalar, next_busy_scalar, next_stop_scalar};
+LineScan plain_lines_scalar(const char* data, std::size_t from, std::size_t end, char first,
+                            bool from_is_wanted, std::string_view* lines, std::size_t room) noexcept {
+    return plain_lines_with(class_scalar, data, from, end, first, from_is_wanted, lines, room);
+}
+
+constexpr BlockScanner kScalar{ScanWidth::scalar, classify_scalar, next_busy_scalar, plain_lines_scalar,
+                               next_stop_scalar};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace tollog::timeacct {
 
@@ -23,6 +24,20 @@ struct BlockClass {
     std::uint64_t stops = 0;          // CR, NUL, 26: where a line's text is interrupted
 };
 
+// Where plain_lines stopped.
+struct LineScan {
+    enum class Stop {
+        room,  // as many lines as asked for were found
+        line,  // at a line (`line`) that is not whole and plain within two blocks
+        odd,   // at an odd byte
+        end,   // at the end of the data
+    };
+    std::size_t count = 0;     // lines found
+    std::size_t last_end = 0;  // the CR of the last of them
+    Stop stop = Stop::end;
+    std::size_t line = 0;
+};
+
 // The ways of working the blocks out: with 64-byte vectors (AVX-512), with
 // 32-byte vectors (AVX2), with 16-byte vectors (SSE2), or a byte at a
 // time. They give the same bits; the widest the processor has is used, and
@@ -39,6 +54,15 @@ struct BlockScanner {
     // a CR or an LF, or an odd byte; `end` when there is none. data[-1] and
     // the whole block that holds byte end - 1 must be readable.
     std::size_t (*next_busy)(const char* data, std::size_t from, std::size_t end, char first) noexcept;
+    // From the line start `from` on, the lines of data[from, end) that
+    // begin with `first`, each whole and plain: its CR in its own block or
+    // the next, and no odd byte before it (the line at `from` is one where
+    // `from_is_wanted` says so). Up to `room` of them go to `lines`, in
+    // order; the scan stops at the first odd byte, or at the first wanted
+    // line that is not so. data[-1] and the whole block that holds byte
+    // end - 1 must be readable.
+    LineScan (*plain_lines)(const char* data, std::size_t from, std::size_t end, char first,
+                            bool from_is_wanted, std::string_view* lines, std::size_t room) noexcept;
     // The first of the blocks [block, blocks) that holds a CR, NUL or 26;
     // `blocks` when none does.
     std::size_t (*next_stop)(const char* data, std::size_t block, std::size_t blocks) noexcept;

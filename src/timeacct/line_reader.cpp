@@ -264,99 +264,37 @@ void LineReader::pass_to_data_end() {
     open_ = passing_ = last != '\r' && last != '\n';
 }
 
-// A wanted line left to seek and take_line: with lines taken, the reader
-// stays right after the last of them; with none, it moves on to this one.
-void LineReader::stop_at(std::size_t line_start, std::size_t count) {
-    if (count != 0) return;
-    pos_ = line_start;
-    lf_pending_ = false;
-}
-
-// The lines after the last one taken are not wanted, to the end of the
-// data. With lines taken, the next call looks at them again; with none, the
-// reading moves past them, and past the line the end cuts, so that the
-// reader stands at a line start either way.
-std::size_t LineReader::pass_to_data_end_after(std::size_t count) {
-    if (count != 0) return count;
-    pass_to_data_end();
-    if (passing_) skip_line();
-    return 0;
-}
-
-// Block by block, each wanted line start in turn, lowest first: its CR is
-// the first one above it, in its own block or in one that follows, where
-// the line stays open meanwhile. An open line takes the lowest place of the
-// next block (no line can start there: the byte before is not a CR). At an
-// odd byte the lines before it are still taken, and the rules go on from
-// there. The reader is moved once, after the last line taken, not line by
-// line.
+// The scanner finds the lines; the reader is moved once, after the last line
+// taken, not line by line.
 std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::size_t room) {
     if (room == 0 || !plain_first(first) || at_end() || open_) return 0;
     // A line that begins with a NUL or an LF is judged by the rules.
     if (data_[pos_] == 0 || data_[pos_] == '\n') return 0;
-    const unsigned slot = lead_slot(first);
-    std::size_t count = 0;
-    std::size_t last_end = 0;  // the CR of the last line taken
-    const auto taken = [&] {
-        if (count != 0) {
-            pos_ = last_end + 1;
-            lf_pending_ = true;
-        }
-        return count;
-    };
-    std::size_t block = pos_ / kScanBlock;
-    const auto from_pos = static_cast<unsigned>(pos_ % kScanBlock);
     // The line at pos_ is judged by its byte: the one before it may be one
     // that no bit was worked out for.
-    bool open = data_[pos_] == first;
-    std::size_t open_start = pos_;
-    std::uint64_t after = (~std::uint64_t{0} << from_pos) << 1;
-    std::uint64_t open_bit = std::uint64_t{1} << from_pos;
-    for (;;) {
-        const BlockClass& k = block_class(block);
-        const std::size_t base = block * kScanBlock;
-        std::uint64_t below_odd = ~std::uint64_t{0};
-        if (const std::uint64_t odd = k.odd & after) below_odd = (odd & -odd) - 1;
-        const std::uint64_t cr = k.cr & after & below_odd;
-        std::uint64_t starts = k.leads[slot] & after & below_odd;
-        if (open) starts |= open_bit;
-        while (starts != 0) {
-            const auto at = static_cast<unsigned>(std::countr_zero(starts));
-            const std::size_t start = open ? open_start : base + at;
-            const std::uint64_t ends = cr & (~std::uint64_t{0} << at);
-            if (ends == 0) {
-                open = true;
-                open_start = start;
-                break;
-            }
-            last_end = base + static_cast<std::size_t>(std::countr_zero(ends));
-            lines[count++] = {data_ + start, last_end - start};
-            open = false;
-            if (count == room) return taken();
-            starts &= starts - 1;
-        }
-        const bool at_odd = ~below_odd != 0;
-        if (at_odd || block + 1 >= data_blocks()) {
-            if (open) {
-                stop_at(open_start, count);
-            } else if (!at_odd) {
-                return pass_to_data_end_after(taken());
-            }
-            return taken();
-        }
-        after = ~std::uint64_t{0};
-        open_bit = 1;
-        if (open) {
-            // Its CR is looked for in the blocks that follow, a few at most.
-            if (block + 1 - open_start / kScanBlock >= kPlainLineBlocks) {
-                stop_at(open_start, count);
-                return taken();
-            }
-            ++block;
-        } else if (!next_block(block, first)) {
-            return pass_to_data_end_after(taken());
-        }
+    const LineScan scan = scanner_.plain_lines(data_, pos_, end_, first, data_[pos_] == first, lines, room);
+    if (scan.count != 0) {
+        pos_ = scan.last_end + 1;
+        lf_pending_ = true;
+        return scan.count;
     }
+    switch (scan.stop) {
+        case LineScan::Stop::line:  // seek and take_line read it
+            pos_ = scan.line;
+            lf_pending_ = false;
+            return 0;
+        case LineScan::Stop::end:
+            // The lines to the end of the data are not wanted: the reading moves
+            // past them, and past the line the end cuts, so that the reader
+            // stands at a line start.
+            pass_to_data_end();
+            if (passing_) skip_line();
+            return 0;
+        case LineScan::Stop::room:
+        case LineScan::Stop::odd:
+            break;
+    }
+    return 0;
 }
 
 // Each record is looked at in one window of classes, two blocks from the

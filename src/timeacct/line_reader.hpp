@@ -206,8 +206,6 @@ private:
     // `from` and a few after it; kUnknown beyond them.
     Found next_line_end(std::size_t from);
     void pass_to_data_end();
-    std::size_t pass_to_data_end_after(std::size_t count);
-    void stop_at(std::size_t line_start, std::size_t count);
     // A byte that a line's first character can be, and plain bytes follow
     // (the others are found by the rules alone).
     static bool plain_first(char first) {

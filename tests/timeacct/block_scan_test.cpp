@@ -82,6 +82,33 @@ TEST(BlockScan, EveryWidthAgreesWithTheNarrowest) {
                 ASSERT_EQ(scanner.next_stop(data, from, kBlocks), reference.next_stop(data, from, kBlocks))
                     << "round " << round << ", from " << from << ", width " << static_cast<int>(width);
             }
+            // The line scan too, from every place and with room for a few
+            // lines or for all.
+            for (std::size_t from = 0; from < kBlocks * kScanBlock; from += 1 + from % 7) {
+                for (const std::size_t room : {std::size_t{1}, std::size_t{3}, std::size_t{400}}) {
+                    const std::size_t end = kBlocks * kScanBlock - from % 3;
+                    std::string_view got_lines[400];
+                    std::string_view wanted_lines[400];
+                    const bool wanted = data[from] == firsts[0];
+                    const LineScan got_scan =
+                        scanner.plain_lines(data, from, end, firsts[0], wanted, got_lines, room);
+                    const LineScan wanted_scan =
+                        reference.plain_lines(data, from, end, firsts[0], wanted, wanted_lines, room);
+                    const std::string where = "round " + std::to_string(round) + ", from " +
+                                              std::to_string(from) + ", room " + std::to_string(room) +
+                                              ", width " + std::to_string(static_cast<int>(width));
+                    ASSERT_EQ(got_scan.count, wanted_scan.count) << where;
+                    ASSERT_EQ(got_scan.stop, wanted_scan.stop) << where;
+                    if (got_scan.count != 0) {
+                        ASSERT_EQ(got_scan.last_end, wanted_scan.last_end) << where;
+                    }
+                    if (got_scan.stop == LineScan::Stop::line) {
+                        ASSERT_EQ(got_scan.line, wanted_scan.line) << where;
+                    }
+                    for (std::size_t i = 0; i < got_scan.count; ++i)
+                        ASSERT_EQ(got_lines[i].data(), wanted_lines[i].data()) << where << ", line " << i;
+                }
+            }
             // The busy test starts and ends anywhere, part-way into a block.
             for (std::size_t from = 0; from <= kBlocks * kScanBlock; from += 1 + from % 13) {
                 for (const std::size_t end : {from, from + 1, from + 70, kBlocks * kScanBlock - 5}) {
