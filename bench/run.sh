@@ -93,12 +93,13 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 note "making the logs in $tmp"
-mkdir -p "$tmp"/{small,mid,big,mid_awk,monthly,monthly_small,check,check_awk}
+mkdir -p "$tmp"/{small,mid,big,mid_awk,monthly,monthly_small,check,check_awk,empty}
 "$gen" --seed 64 "$small" "$tmp/small/TOLLOG.TIM" || die "gen_calllog failed"
 "$gen" --seed 256 "$mid" "$tmp/mid/TOLLOG.TIM" || die "gen_calllog failed"
 "$gen" --seed 1024 "$big" "$tmp/big/TOLLOG.TIM" || die "gen_calllog failed"
 "$gen" --monthly --month 3 --seed 3 "$monthly" "$tmp/monthly/TOLLOG03.LOG" || die "gen_calllog failed"
 "$gen" --monthly --month 3 --seed 4 "$monthly_small" "$tmp/monthly_small/TOLLOG03.LOG" || die "gen_calllog failed"
+: > "$tmp/empty/TOLLOG.TIM"
 ln -s ../mid/TOLLOG.TIM "$tmp/mid_awk/TOLLOG.TIM"
 ln -s ../small/TOLLOG.TIM "$tmp/check/TOLLOG.TIM"
 ln -s ../small/TOLLOG.TIM "$tmp/check_awk/TOLLOG.TIM"
@@ -374,27 +375,50 @@ rm -f "$tmp/huge/TOLLOG.TIM"  # the disk it holds is wanted back at once
 # ---------------------------------------------------------------- goal 4
 
 note "goal 4: time per byte across sizes"
-scaling_row() { # label keys problem
-  local -a ts=() tm=() tb=()
+# A run's time holds a part that no byte of the log costs: the shell's fork,
+# the program's start and its screens, the same for an empty call log. The
+# time per byte is told both ways: of the whole run, and with the median run
+# on an empty call log taken off (the cost of each further byte, which the
+# verdict is on). wc -l is measured the same way, as the yardstick.
+per_byte() { # microseconds bytes -> ns/byte (microseconds may be a sum)
+  calc %.3f "($1) * 1000 / $2"
+}
+spread_of() { printf '%s\n' "$@" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.0f", 100 * (hi / lo - 1) }'; }
+scaling_row() { # label run keys problem judged
+  local -a ts=() tm=() tb=() te=()
   local i
   # Short runs are hit harder by a busy machine (a run that lands on a
   # shared core takes half as long again), so they are repeated more.
   for ((i = 0; i < 3 * pairs; i++)); do
-    timed run_tollog "$tmp/small" "$2"; ts+=("$T")
-    ((i % 3 == 2)) || { timed run_tollog "$tmp/mid" "$2"; tm+=("$T"); }
-    ((i % 3 != 0)) || { timed run_tollog "$tmp/big" "$2"; tb+=("$T"); }
+    timed "$2" "$tmp/empty" "$3"; te+=("$T")
+    timed "$2" "$tmp/small" "$3"; ts+=("$T")
+    ((i % 3 == 2)) || { timed "$2" "$tmp/mid" "$3"; tm+=("$T"); }
+    ((i % 3 != 0)) || { timed "$2" "$tmp/big" "$3"; tb+=("$T"); }
   done
-  local ns ns_m nb
-  ns=$(calc %.3f "$(median "${ts[@]}") * 1000 / $(bytes "$tmp/small/TOLLOG.TIM")")
-  ns_m=$(calc %.3f "$(median "${tm[@]}") * 1000 / $(bytes "$tmp/mid/TOLLOG.TIM")")
-  nb=$(calc %.3f "$(median "${tb[@]}") * 1000 / $(bytes "$tmp/big/TOLLOG.TIM")")
-  local spread
-  spread=$(printf '%s\n' "$ns" "$ns_m" "$nb" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.0f", 100 * (hi / lo - 1) }')
-  row "ns/byte $1, $small_name / $mid_name / $big_name" "spread <= 20 %" "$ns / $ns_m / $nb ($spread %)" \
-    "$(verdict "$(pass_if at_most "$spread" 20)" "$3")"
+  local e s m b
+  e=$(median "${te[@]}"); s=$(median "${ts[@]}"); m=$(median "${tm[@]}"); b=$(median "${tb[@]}")
+  local sb mb bb
+  sb=$(bytes "$tmp/small/TOLLOG.TIM"); mb=$(bytes "$tmp/mid/TOLLOG.TIM"); bb=$(bytes "$tmp/big/TOLLOG.TIM")
+  local ns ns_m nb net_s net_m net_b
+  ns=$(per_byte "$s" "$sb"); ns_m=$(per_byte "$m" "$mb"); nb=$(per_byte "$b" "$bb")
+  net_s=$(per_byte "$s - $e" "$sb"); net_m=$(per_byte "$m - $e" "$mb"); net_b=$(per_byte "$b - $e" "$bb")
+  local spread net_spread
+  spread=$(spread_of "$ns" "$ns_m" "$nb")
+  net_spread=$(spread_of "$net_s" "$net_m" "$net_b")
+  row "ns/byte $1, $small_name / $mid_name / $big_name, whole run" "(told)" \
+    "$ns / $ns_m / $nb ($spread %)" "-"
+  if [ "$5" = judged ]; then
+    row "ns/byte $1, less an empty call log's run ($(calc %.1f "$e / 1000") ms)" "spread <= 20 %" \
+      "$net_s / $net_m / $net_b ($net_spread %)" "$(verdict "$(pass_if at_most "$net_spread" 20)" "$4")"
+  else
+    row "ns/byte $1, less an empty file's run ($(calc %.1f "$e / 1000") ms)" "(told)" \
+      "$net_s / $net_m / $net_b ($net_spread %)" "-"
+  fi
 }
-scaling_row "item 1" "$keys1" "$p1"
-scaling_row "item 2" "$keys2" "$p2"
+run_wc_in() { wc -l "$1/TOLLOG.TIM" > /dev/null; }
+scaling_row "item 1" run_tollog "$keys1" "$p1" judged
+scaling_row "item 2" run_tollog "$keys2" "$p2" judged
+scaling_row "wc -l" run_wc_in "" "" told
 
 # ---------------------------------------------------------------- goal 5
 
