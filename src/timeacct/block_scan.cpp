@@ -24,7 +24,7 @@ struct RawBits {
 };
 
 // The class bits of a block from its raw bits and the byte before it.
-BlockClass from_raw(const RawBits& raw, char before) noexcept {
+[[gnu::always_inline]] inline BlockClass from_raw(const RawBits& raw, char before) noexcept {
     const std::uint64_t cr_in = before == kCr ? 1 : 0;
     const std::uint64_t end_in = before == kCr || before == kLf ? 1 : 0;
     const std::uint64_t after_cr = (raw.cr << 1) | cr_in;
