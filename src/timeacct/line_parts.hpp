@@ -68,9 +68,20 @@ private:
 // is looked at where it lies.
 class DisconnectParts {
 public:
+    // Both parts of a disconnect line that lies whole in one place.
+    struct Parts {
+        std::string_view code;
+        std::string_view field;
+    };
+    static Parts of(std::string_view line) {
+        return {line.size() <= 2 ? std::string_view{} : line.substr(2, 5),
+                field_scan::elapsed_time_field(line)};
+    }
+
     void whole(std::string_view line) {
-        code_ = line.size() <= 2 ? std::string_view{} : line.substr(2, 5);
-        field_ = field_scan::elapsed_time_field(line);
+        const Parts parts = of(line);
+        code_ = parts.code;
+        field_ = parts.field;
     }
     bool piece(std::string_view text);
     void end();

@@ -135,19 +135,16 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
     std::array<std::string_view, 64> found;
     DisconnectParts parts;
     for (;;) {
-        std::size_t n = lines.whole_lines(kDisconnect, found.data(), found.size());
-        bool streamed = false;
-        if (n == 0) {
-            if (!lines.seek(kDisconnect)) break;
-            parts.clear();
-            lines.take_line(parts);
-            streamed = true;
-            n = 1;
-        }
+        const std::size_t n = lines.whole_lines(kDisconnect, found.data(), found.size());
         for (std::size_t i = 0; i < n; ++i) {
-            if (!streamed) parts.whole(found[i]);
-            count(parts.code(), parts.field());
+            const DisconnectParts::Parts whole = DisconnectParts::of(found[i]);
+            count(whole.code, whole.field);
         }
+        if (n != 0) continue;
+        if (!lines.seek(kDisconnect)) break;
+        parts.clear();
+        lines.take_line(parts);
+        count(parts.code(), parts.field());
     }
     for (std::size_t slot = 1; slot <= kNodes; ++slot)
         sums[slot].fold_into(times.totals[slot], times.last_record[slot]);
