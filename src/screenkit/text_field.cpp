@@ -1,6 +1,9 @@
 #include "screenkit/text_field.hpp"
 
 #include <array>
+#include <bit>
+
+#include "base/failure.hpp"
 
 namespace tollog::screenkit {
 
@@ -22,10 +25,6 @@ void TextField::show(Console& con, std::string_view text) {
     blank_unused(con);
     used_.swap(now_);
     on_its_row_ = stays_on_row(text);
-}
-
-void TextField::passed_over(std::size_t length) {
-    if (length > passed_over_) passed_over_ = length;
 }
 
 // The cells of used_ that now_ does not hold, row by row, where scrolling
@@ -63,10 +62,14 @@ void TextField::blank_unused(Console& con) const {
 }
 
 FieldGroup::FieldGroup(std::vector<std::pair<float, float>> places) {
+    if (places.size() > kMostFields)
+        throw Failure(FailureCode::IllegalFunctionCall, "a field group of more than 32 fields");
     slots_.reserve(places.size());
     for (const auto& [row, column] : places) {
         slots_.emplace_back(TextField(row, column));
-        slots_.back().stays = slots_.back().field.stays_on_row({});
+        const std::size_t k = slots_.size() - 1;
+        if (slots_.back().field.stays_on_row({})) stays_ |= std::uint32_t{1} << k;
+        update_leaving(k);
     }
     for (std::size_t a = 0; a < places.size(); ++a) {
         for (std::size_t b = a + 1; b < places.size(); ++b) {
@@ -82,41 +85,26 @@ void FieldGroup::set(std::size_t k, std::string_view text) {
     slot.texts[next].assign(text);
     slot.lengths[next] = text.size();
     slot.forms[next] = nullptr;
-    slot.set = true;
-    slot.stays = slot.field.stays_on_row(text);
+    mark_set(k, slot.field.stays_on_row(text));
 }
 
-void FieldGroup::set(std::size_t k, const Numbers& numbers, const TextOfNumbers& form) {
-    Slot& slot = slots_[k];
-    const unsigned next = slot.latest ^ 1;
-    slot.numbers[next] = numbers;
-    slot.forms[next] = &form;
-    slot.lengths[next] = form.length(numbers);
-    slot.set = true;
-    slot.stays = slot.field.stays_on_row(slot.lengths[next]);
+void FieldGroup::show(Console& con, std::size_t k) {
+    slots_[k].field.show(con, slots_[k].latest_text());
+    update_leaving(k);
 }
 
-void FieldGroup::step(Console& con) {
-    bool hold = rows_of_their_own_;
-    for (const Slot& slot : slots_) hold = hold && slot.stays && slot.field.on_its_row();
-    if (!hold) show_held(con);
-    for (Slot& slot : slots_) {
-        if (!slot.set) continue;
-        slot.latest ^= 1;
-        slot.set = false;
-        if (hold) slot.field.passed_over(slot.lengths[slot.latest]);
-    }
-    if (hold) {
-        held_ = true;
-        return;
-    }
-    for (Slot& slot : slots_) slot.field.show(con, slot.latest_text());
+void FieldGroup::show_step(Console& con) {
+    show_held(con);
+    for (std::uint32_t set = set_; set != 0; set &= set - 1)
+        slots_[static_cast<std::size_t>(std::countr_zero(set))].latest ^= 1;
+    set_ = 0;
+    for (std::size_t k = 0; k < slots_.size(); ++k) show(con, k);
 }
 
 void FieldGroup::show_held(Console& con) {
     if (!held_) return;
     held_ = false;
-    for (Slot& slot : slots_) slot.field.show(con, slot.latest_text());
+    for (std::size_t k = 0; k < slots_.size(); ++k) show(con, k);
 }
 
 }  // namespace tollog::screenkit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,7 +40,9 @@ public:
 
     // A text that stays on the row was due here and is not shown: its cells
     // count as used, so the next show blanks what it would have left.
-    void passed_over(std::size_t length);
+    void passed_over(std::size_t length) noexcept {
+        if (length > passed_over_) passed_over_ = length;
+    }
 
     // Every cell of the text shown last is on the field's row: showing it
     // again changes nothing beyond that row.
@@ -83,18 +86,39 @@ public:
         std::size_t (*length)(const Numbers& numbers);
     };
 
-    // The fields' places, in the order in which they are shown.
+    // The fields' places, in the order in which they are shown; at most 32.
     explicit FieldGroup(std::vector<std::pair<float, float>> places);
 
     // The text of field k for this step; a field not set keeps the text it
     // had in the step before.
     void set(std::size_t k, std::string_view text);
 
-    // The same with the text that form.make() gives for the numbers.
-    void set(std::size_t k, const Numbers& numbers, const TextOfNumbers& form);
+    // The same with the text that form.make() gives for the numbers. The
+    // report sets one after every record.
+    void set(std::size_t k, const Numbers& numbers, const TextOfNumbers& form) {
+        Slot& slot = slots_[k];
+        const unsigned next = slot.latest ^ 1;
+        slot.numbers[next] = numbers;
+        slot.forms[next] = &form;
+        slot.lengths[next] = form.length(numbers);
+        mark_set(k, slot.field.stays_on_row(slot.lengths[next]));
+    }
 
-    // The step's texts are complete.
-    void step(Console& console);
+    // The step's texts are complete. While every text stays on its row,
+    // the step only records what it held back.
+    void step(Console& console) {
+        if (rows_of_their_own_ && leaving_ == 0) {
+            for (std::uint32_t set = set_; set != 0; set &= set - 1) {
+                Slot& slot = slots_[static_cast<std::size_t>(std::countr_zero(set))];
+                slot.latest ^= 1;
+                slot.field.passed_over(slot.lengths[slot.latest]);
+            }
+            set_ = 0;
+            held_ = true;
+            return;
+        }
+        show_step(console);
+    }
 
     // The texts held back go on the screen; the colours are those current
     // now.
@@ -113,8 +137,6 @@ private:
         Numbers numbers[2] = {};
         const TextOfNumbers* forms[2] = {nullptr, nullptr};
         unsigned latest = 0;
-        bool set = false;
-        bool stays = true;  // the newest text stays on the field's row
 
         const std::string& latest_text() {
             if (forms[latest] != nullptr) {
@@ -125,9 +147,31 @@ private:
         }
     };
 
+    // Field k's text is set for this step, and whether it stays on its row.
+    void mark_set(std::size_t k, bool stays) noexcept {
+        const std::uint32_t bit = std::uint32_t{1} << k;
+        set_ |= bit;
+        stays_ = stays ? stays_ | bit : stays_ & ~bit;
+        update_leaving(k);
+    }
+    // Field k holds cells beyond its row, or its newest text would leave it.
+    void update_leaving(std::size_t k) noexcept {
+        const std::uint32_t bit = std::uint32_t{1} << k;
+        const bool leaves = (stays_ & bit) == 0 || !slots_[k].field.on_its_row();
+        leaving_ = leaves ? leaving_ | bit : leaving_ & ~bit;
+    }
+    // A step that cannot be held back: shown at once, in full.
+    void show_step(Console& console);
+    void show(Console& console, std::size_t k);
+
+    static constexpr std::size_t kMostFields = 32;
+
     std::vector<Slot> slots_;
     bool rows_of_their_own_ = true;  // no two fields on one row
     bool held_ = false;
+    std::uint32_t set_ = 0;      // the fields set for this step
+    std::uint32_t stays_ = 0;    // the fields whose newest text stays on its row
+    std::uint32_t leaving_ = 0;  // the fields that may reach beyond their rows
 };
 
 }  // namespace tollog::screenkit
