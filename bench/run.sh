@@ -154,7 +154,10 @@ at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 
 # Interleaved pairs of "first ..." and "second ...", alternating which runs
 # first; RATIO is the median of second/first, FAILED the count of runs of
-# the second command that did not exit with status 0.
+# the second command that did not exit with status 0. Each command runs once
+# untimed first: the kernel may have let part of a log go from the file
+# cache since it was read (proactive reclaim drops pages not used for a
+# while), and a run that reads from the disk measures the disk.
 pairs_of() {
   local -a first=() second=() ratios=()
   local i a b
@@ -163,6 +166,8 @@ pairs_of() {
   first=("${@:1:split-1}")
   second=("${@:split+1}")
   FAILED=0
+  "${first[@]}"
+  "${second[@]}"
   for ((i = 0; i < pairs; i++)); do
     if ((i % 2 == 0)); then
       timed "${first[@]}"; a=$T
@@ -387,6 +392,7 @@ spread_of() { printf '%s\n' "$@" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 
 scaling_row() { # label run keys problem judged
   local -a ts=() tm=() tb=() te=()
   local i
+  for i in empty small mid big; do "$2" "$tmp/$i" "$3"; done  # untimed, as in pairs_of
   # Short runs are hit harder by a busy machine (a run that lands on a
   # shared core takes half as long again), so they are repeated more.
   for ((i = 0; i < 3 * pairs; i++)); do
