@@ -116,21 +116,39 @@ template <class ClassOf>
         if (block >= blocks) return ~std::uint64_t{0};
         return block + 1 == blocks && tail != 0 ? ~std::uint64_t{0} << tail : 0;
     };
+    // The CR of the last line found stands right after its text.
+    const auto ended = [&](LineScan& done) -> LineScan& {
+        if (done.count != 0) {
+            const std::string_view last = lines[done.count - 1];
+            done.last_end = static_cast<std::size_t>(last.data() - data) + last.size();
+        }
+        return done;
+    };
     std::size_t block = from / kScanBlock;
     BlockClass k = class_of(data + block * kScanBlock, firsts);
     const std::uint64_t from_bit = std::uint64_t{1} << (from % kScanBlock);
     k.leads[0] = (k.leads[0] & ~from_bit) | (from_is_wanted ? from_bit : 0);
     std::uint64_t after = ~std::uint64_t{0} << (from % kScanBlock);
+    // Below this block, a block and the next lie whole in the data.
+    const std::size_t inside = end / kScanBlock == 0 ? 0 : end / kScanBlock - 1;
     for (;;) {
         BlockClass next;
-        if (block + 1 < blocks) next = class_of(data + (block + 1) * kScanBlock, firsts);
-        const std::uint64_t unknown = k.odd | past(block);
-        const std::uint64_t unknown_next = next.odd | past(block + 1);
+        std::uint64_t past_here = 0;
+        std::uint64_t past_next = 0;
+        if (block < inside) [[likely]] {
+            next = class_of(data + (block + 1) * kScanBlock, firsts);
+        } else {
+            if (block + 1 < blocks) next = class_of(data + (block + 1) * kScanBlock, firsts);
+            past_here = past(block);
+            past_next = past(block + 1);
+        }
+        const std::uint64_t unknown = k.odd | past_here;
+        const std::uint64_t unknown_next = next.odd | past_next;
         const std::uint64_t ends = k.cr | unknown;
         const std::uint64_t ends_next = next.cr | unknown_next;
         std::uint64_t below_odd = ~std::uint64_t{0};
         if (const std::uint64_t odd = k.odd & after) below_odd = (odd & (0 - odd)) - 1;
-        std::uint64_t starts = k.leads[0] & after & below_odd & ~past(block);
+        std::uint64_t starts = k.leads[0] & after & below_odd & ~past_here;
         const std::size_t base = block * kScanBlock;
         while (starts != 0) {
             const auto at = static_cast<unsigned>(std::countr_zero(starts));
@@ -145,21 +163,20 @@ template <class ClassOf>
             if (!known) {
                 scan.stop = LineScan::Stop::line;
                 scan.line = base + at;
-                return scan;
+                return ended(scan);
             }
             lines[scan.count++] = {data + base + at, line_end - at};
-            scan.last_end = base + line_end;
             if (scan.count == room) {
                 scan.stop = LineScan::Stop::room;
-                return scan;
+                return ended(scan);
             }
             starts &= starts - 1;
         }
         if (~below_odd != 0) {
             scan.stop = LineScan::Stop::odd;
-            return scan;
+            return ended(scan);
         }
-        if (++block >= blocks) return scan;
+        if (++block >= blocks) return ended(scan);
         // No line starts in the part of the next block that holds the end
         // of a line found here.
         k = next;
