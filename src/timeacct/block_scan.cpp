@@ -99,6 +99,65 @@ template <class Mask, class Any>
     return at < end ? at : end;
 }
 
+// The lowest bit at or above `from` of the 128-bit row (low, high), or 128.
+[[gnu::always_inline]] inline unsigned first_bit(std::uint64_t low, std::uint64_t high,
+                                                 unsigned from) noexcept {
+    if (from < 64) {
+        if (const std::uint64_t bits = low & (~std::uint64_t{0} << from))
+            return static_cast<unsigned>(std::countr_zero(bits));
+        from = 64;
+    }
+    if (from >= 128) return 128;
+    const std::uint64_t bits = high & (~std::uint64_t{0} << (from - 64));
+    return bits != 0 ? 64 + static_cast<unsigned>(std::countr_zero(bits)) : 128;
+}
+
+[[gnu::always_inline]] inline bool bit_of(std::uint64_t low, std::uint64_t high, unsigned bit) noexcept {
+    return ((bit < 64 ? low >> bit : high >> (bit - 64)) & 1) != 0;
+}
+
+// plain_pairs with a width's quick test (`next_busy`) and class of one block
+// (`class_of`). Each pair is looked at in one window of classes from the
+// start of its first line, which the quick test finds: that line's CR, the
+// lead bit of the line that ends the pair and its CR, none with an odd byte
+// before it. The first line is judged by the sink before the next is
+// looked for.
+template <class NextBusy, class ClassOf>
+[[gnu::always_inline]] inline PairScan plain_pairs_with(NextBusy next_busy, ClassOf class_of,
+                                                        const char* data, std::size_t from, std::size_t end,
+                                                        char first, char then,
+                                                        LinePairSink& sink) noexcept(false) {
+    PairScan scan;
+    scan.resume = from;
+    const char firsts[2] = {then, then};
+    for (;;) {
+        const std::size_t at = next_busy(data, scan.resume, end, first);
+        if (at == end) return scan;
+        const BlockClass w0 = class_of(data + at, firsts);
+        if ((w0.odd & 1) != 0) return scan;
+        const BlockClass w1 = class_of(data + at + kScanBlock, firsts);
+        // Bits past the end of the data belong to no byte of it.
+        const auto valid = static_cast<unsigned>(std::min(end - at, kPairWindow));
+        const std::uint64_t ends0 = w0.cr | w0.odd;
+        const std::uint64_t ends1 = w1.cr | w1.odd;
+
+        const unsigned first_end = first_bit(ends0, ends1, 1);
+        if (first_end >= valid || bit_of(w0.odd, w1.odd, first_end)) return scan;
+        const std::string_view line{data + at, first_end};
+        if (!sink.begins_pair(line)) {
+            scan.resume = at + first_end + 1;
+            continue;
+        }
+        const unsigned last = first_bit(w0.leads[0] | w0.odd, w1.leads[0] | w1.odd, first_end + 1);
+        if (last >= valid || bit_of(w0.odd, w1.odd, last)) return scan;
+        const unsigned last_end = first_bit(ends0, ends1, last + 1);
+        if (last_end >= valid || bit_of(w0.odd, w1.odd, last_end)) return scan;
+        sink.pair(line, {data + at + last, last_end - last});
+        ++scan.count;
+        scan.resume = at + last_end + 1;
+    }
+}
+
 // plain_lines with a width's class of one block (`class_of`). The blocks are
 // classified one after another, each with the next at hand, where a line's
 // CR may stand.
@@ -242,7 +301,8 @@ bool any_busy_sse2(const char* p, char first) noexcept {
     return _mm_movemask_epi8(any) != 0;
 }
 
-std::size_t next_busy_sse2(const char* data, std::size_t from, std::size_t end, char first) noexcept {
+[[gnu::always_inline]] inline std::size_t next_busy_sse2(const char* data, std::size_t from, std::size_t end,
+                                                         char first) noexcept {
     return next_busy_with([first](const char* p) { return busy_bits_sse2(p, first); },
                           [first](const char* p) { return any_busy_sse2(p, first); }, data, from, end);
 }
@@ -309,8 +369,8 @@ TOLLOG_AVX2 __m256i busy32(const char* p, __m256i first) noexcept {
     return _mm256_or_si256(start, _mm256_or_si256(lf_alone, nul_or_26_32(v)));
 }
 
-TOLLOG_AVX2 std::size_t next_busy_avx2(const char* data, std::size_t from, std::size_t end,
-                                       char first) noexcept {
+[[gnu::always_inline]] TOLLOG_AVX2 inline std::size_t next_busy_avx2(const char* data, std::size_t from,
+                                                                     std::size_t end, char first) noexcept {
     const __m256i wanted = _mm256_set1_epi8(first);
     const auto bits = [wanted](const char* p) TOLLOG_AVX2 {
         return bits32(busy32(p, wanted)) | bits32(busy32(p + 32, wanted)) << 32;
@@ -368,8 +428,9 @@ TOLLOG_AVX512 std::uint64_t busy_bits_avx512(const char* p, char first) noexcept
     return start | odd;
 }
 
-TOLLOG_AVX512 std::size_t next_busy_avx512(const char* data, std::size_t from, std::size_t end,
-                                           char first) noexcept {
+[[gnu::always_inline]] TOLLOG_AVX512 inline std::size_t next_busy_avx512(const char* data, std::size_t from,
+                                                                         std::size_t end,
+                                                                         char first) noexcept {
     const auto bits = [first](const char* p) TOLLOG_AVX512 { return busy_bits_avx512(p, first); };
     const auto any = [first](const char* p) TOLLOG_AVX512 { return busy_bits_avx512(p, first) != 0; };
     return next_busy_with(bits, any, data, from, end);
@@ -407,12 +468,31 @@ TOLLOG_AVX512 LineScan plain_lines_avx512(const char* data, std::size_t from, st
     return plain_lines_with(class_of, data, from, end, first, from_is_wanted, lines, room);
 }
 
-constexpr BlockScanner kSse2{ScanWidth::sse2, classify_sse2, next_busy_sse2, plain_lines_sse2,
-                             next_stop_sse2};
-constexpr BlockScanner kAvx2{ScanWidth::avx2, classify_avx2, next_busy_avx2, plain_lines_avx2,
-                             next_stop_avx2};
-constexpr BlockScanner kAvx512{ScanWidth::avx512, classify_avx512, next_busy_avx512, plain_lines_avx512,
-                               next_stop_avx512};
+PairScan plain_pairs_sse2(const char* data, std::size_t from, std::size_t end, char first, char then,
+                          LinePairSink& sink) {
+    return plain_pairs_with(next_busy_sse2, class_sse2, data, from, end, first, then, sink);
+}
+
+TOLLOG_AVX2 PairScan plain_pairs_avx2(const char* data, std::size_t from, std::size_t end, char first,
+                                      char then, LinePairSink& sink) {
+    const auto class_of = [](const char* block, const char(&firsts)[2])
+                              TOLLOG_AVX2 { return class_avx2(block, firsts); };
+    return plain_pairs_with(next_busy_avx2, class_of, data, from, end, first, then, sink);
+}
+
+TOLLOG_AVX512 PairScan plain_pairs_avx512(const char* data, std::size_t from, std::size_t end, char first,
+                                          char then, LinePairSink& sink) {
+    const auto class_of = [](const char* block, const char(&firsts)[2])
+                              TOLLOG_AVX512 { return class_avx512(block, firsts); };
+    return plain_pairs_with(next_busy_avx512, class_of, data, from, end, first, then, sink);
+}
+
+constexpr BlockScanner kSse2{ScanWidth::sse2,  classify_sse2,    next_busy_sse2,
+                             plain_lines_sse2, plain_pairs_sse2, next_stop_sse2};
+constexpr BlockScanner kAvx2{ScanWidth::avx2,  classify_avx2,    next_busy_avx2,
+                             plain_lines_avx2, plain_pairs_avx2, next_stop_avx2};
+constexpr BlockScanner kAvx512{ScanWidth::avx512,  classify_avx512,    next_busy_avx512,
+                               plain_lines_avx512, plain_pairs_avx512, next_stop_avx512};
 
 #endif
 
@@ -421,8 +501,13 @@ LineScan plain_lines_scalar(const char* data, std::size_t from, std::size_t end,
     return plain_lines_with(class_scalar, data, from, end, first, from_is_wanted, lines, room);
 }
 
-constexpr BlockScanner kScalar{ScanWidth::scalar, classify_scalar, next_busy_scalar, plain_lines_scalar,
-                               next_stop_scalar};
+PairScan plain_pairs_scalar(const char* data, std::size_t from, std::size_t end, char first, char then,
+                            LinePairSink& sink) {
+    return plain_pairs_with(next_busy_scalar, class_scalar, data, from, end, first, then, sink);
+}
+
+constexpr BlockScanner kScalar{ScanWidth::scalar,  classify_scalar,    next_busy_scalar,
+                               plain_lines_scalar, plain_pairs_scalar, next_stop_scalar};
 
 }  // namespace
 

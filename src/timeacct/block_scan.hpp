@@ -24,6 +24,30 @@ struct BlockClass {
     std::uint64_t stops = 0;          // CR, NUL, 26: where a line's text is interrupted
 };
 
+// What plain_pairs hands its pairs of lines to.
+class LinePairSink {
+public:
+    // Whether a line that begins with the first byte sought begins a pair.
+    virtual bool begins_pair(std::string_view line) = 0;
+    // A pair: the line that begins it and the first line after that one
+    // that begins with the second byte sought; both lie whole in the data
+    // until the call returns.
+    virtual void pair(std::string_view first_line, std::string_view last_line) = 0;
+
+protected:
+    ~LinePairSink() = default;
+};
+
+// Where plain_pairs stopped: the line start after the last line done with,
+// and the pairs handed on.
+struct PairScan {
+    std::size_t count = 0;
+    std::size_t resume = 0;
+};
+
+// The bytes of a pair's window: two blocks from the start of its first line.
+inline constexpr std::size_t kPairWindow = 2 * kScanBlock;
+
 // Where plain_lines stopped.
 struct LineScan {
     enum class Stop {
@@ -63,6 +87,15 @@ struct BlockScanner {
     // end - 1 must be readable.
     LineScan (*plain_lines)(const char* data, std::size_t from, std::size_t end, char first,
                             bool from_is_wanted, std::string_view* lines, std::size_t room) noexcept;
+    // From the line start `from` on, each line of data[from, end) that
+    // begins with `first` and that the sink takes for the start of a pair,
+    // with the next line after it that begins with `then`, where both and
+    // the lines between lie plain within kPairWindow bytes of the first's
+    // start; the other lines are passed over. The scan stops at an odd byte
+    // or a pair that is not so. data[-1] and kPairWindow bytes past every
+    // byte must be readable.
+    PairScan (*plain_pairs)(const char* data, std::size_t from, std::size_t end, char first, char then,
+                            LinePairSink& sink);
     // The first of the blocks [block, blocks) that holds a CR, NUL or 26;
     // `blocks` when none does.
     std::size_t (*next_stop)(const char* data, std::size_t block, std::size_t blocks) noexcept;

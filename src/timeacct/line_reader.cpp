@@ -22,24 +22,6 @@ constexpr std::size_t kNone = SIZE_MAX;
 constexpr std::size_t kPlainLineBlocks = 4;
 // Buffers read ahead of the one in use.
 constexpr std::size_t kReadAheadBuffers = 3;
-// The blocks of classes a record is looked at in, from its first byte.
-constexpr std::size_t kWindowBlocks = 2;
-
-// The lowest bit at or above `from` of the 128-bit row (low, high), or 128.
-unsigned first_bit(std::uint64_t low, std::uint64_t high, unsigned from) {
-    if (from < 64) {
-        if (const std::uint64_t bits = low & (~std::uint64_t{0} << from))
-            return static_cast<unsigned>(std::countr_zero(bits));
-        from = 64;
-    }
-    if (from >= 128) return 128;
-    const std::uint64_t bits = high & (~std::uint64_t{0} << (from - 64));
-    return bits != 0 ? 64 + static_cast<unsigned>(std::countr_zero(bits)) : 128;
-}
-
-bool bit_of(std::uint64_t low, std::uint64_t high, unsigned bit) {
-    return ((bit < 64 ? low >> bit : high >> (bit - 64)) & 1) != 0;
-}
 
 }  // namespace
 
@@ -55,7 +37,7 @@ LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_s
       scanner_(block_scanner(width)),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {
     const std::size_t storage_size =
-        ((capacity_ + kScanBlock - 1) / kScanBlock + 1 + kWindowBlocks) * kScanBlock;
+        ((capacity_ + kScanBlock - 1) / kScanBlock + 1 + kPairWindow / kScanBlock) * kScanBlock;
     try {
         storage_.reset(new char[storage_size]());
     } catch (const std::bad_alloc&) {
@@ -297,56 +279,16 @@ std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::si
     return 0;
 }
 
-// Each record is looked at in one window of classes, two blocks from the
-// start of its first line, which the quick test finds: that line's CR, the
-// lead bit of the line that ends the record and its CR, none with an odd
-// byte before it. The first line is judged by the sink before the next is
-// looked for. Where anything needs the rules, or the record reaches past
-// the window or the data, the reader is left at the line start after the
-// last line done with.
-std::size_t LineReader::plain_records(char first, char then, PlainRecordSink& sink) {
+std::size_t LineReader::plain_records(char first, char then, LinePairSink& sink) {
     if (!plain_first(first) || !plain_first(then) || at_end() || open_) return 0;
     // A line that begins with a NUL or an LF is judged by the rules.
     if (data_[pos_] == 0 || data_[pos_] == '\n') return 0;
-    const char firsts[2] = {then, then};
-    std::size_t count = 0;
-    std::size_t from = pos_;  // a line start
-    for (;;) {
-        const std::size_t at = scanner_.next_busy(data_, from, end_, first);
-        if (at == end_) break;
-        BlockClass w[kWindowBlocks];
-        scanner_.classify(data_ + at, kWindowBlocks, firsts, w);
-        if ((w[0].odd & 1) != 0) break;
-        // Bits past the end of the data belong to no byte of it.
-        const auto valid = static_cast<unsigned>(std::min(end_ - at, kWindowBlocks * kScanBlock));
-        const auto line_end = [&w](unsigned bit) {
-            return first_bit(w[0].cr | w[0].odd, w[1].cr | w[1].odd, bit);
-        };
-        const auto lead = [&w](unsigned bit) {
-            return first_bit(w[0].leads[0] | w[0].odd, w[1].leads[0] | w[1].odd, bit);
-        };
-        const auto odd = [&w](unsigned bit) { return bit_of(w[0].odd, w[1].odd, bit); };
-
-        const unsigned first_end = line_end(1);
-        if (first_end >= valid || odd(first_end)) break;
-        const std::string_view line{data_ + at, first_end};
-        if (!sink.begins_record(line)) {
-            from = at + first_end + 1;
-            continue;
-        }
-        const unsigned last = lead(first_end + 1);
-        if (last >= valid || odd(last)) break;
-        const unsigned last_end = line_end(last + 1);
-        if (last_end >= valid || odd(last_end)) break;
-        sink.record(line, {data_ + at + last, last_end - last});
-        ++count;
-        from = at + last_end + 1;
-    }
-    if (from != pos_) {  // right after a CR
-        pos_ = from;
+    const PairScan scan = scanner_.plain_pairs(data_, pos_, end_, first, then, sink);
+    if (scan.resume != pos_) {  // right after a CR
+        pos_ = scan.resume;
         lf_pending_ = true;
     }
-    return count;
+    return scan.count;
 }
 
 bool LineReader::seek(char first) {

@@ -14,21 +14,6 @@
 
 namespace tollog::timeacct {
 
-// What LineReader::plain_records hands its records to.
-class PlainRecordSink {
-public:
-    // Whether a line that begins with the first byte sought begins a
-    // record.
-    virtual bool begins_record(std::string_view line) = 0;
-    // A record: the line that begins it and the first line after that one
-    // that begins with the second byte sought; both lie whole in the
-    // buffer until the call returns.
-    virtual void record(std::string_view first_line, std::string_view last_line) = 0;
-
-protected:
-    ~PlainRecordSink() = default;
-};
-
 inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 // Below this size a file is read in turn: a thread would cost more than it
 // saves.
@@ -99,7 +84,8 @@ public:
     // change; the lines between are passed over. The reader stands after
     // the last line done with (or where it stood): seek and take_line go
     // on from there. The count of records handed on.
-    std::size_t plain_records(char first, char then, PlainRecordSink& sink);
+    // The scanner finds them (BlockScanner::plain_pairs).
+    std::size_t plain_records(char first, char then, LinePairSink& sink);
 
     // Hands the next line to the sink and moves past it. At end of file:
     // Failure InputPastEnd.

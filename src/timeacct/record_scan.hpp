@@ -30,14 +30,14 @@ inline void open_call_log(FileTable& files) { files.open_for_reading(kCallLogNam
 template <typename DateSink, typename DisconnectSink, typename OnRecord>
 void scan_call_records(FileTable& files, std::string_view match, DateSink& date, DisconnectSink& disconnect,
                        OnRecord&& on_record) {
-    class PlainCallRecords final : public PlainRecordSink {
+    class PlainCallRecords final : public LinePairSink {
     public:
         PlainCallRecords(std::string_view match, DateSink& date, DisconnectSink& disconnect,
                          OnRecord& on_record)
             : match_(match), date_(date), disconnect_(disconnect), on_record_(on_record) {}
 
-        bool begins_record(std::string_view line) override { return is_date_line(line, match_); }
-        void record(std::string_view date_line, std::string_view disconnect_line) override {
+        bool begins_pair(std::string_view line) override { return is_date_line(line, match_); }
+        void pair(std::string_view date_line, std::string_view disconnect_line) override {
             date_.clear();
             date_.whole(date_line);
             disconnect_.clear();

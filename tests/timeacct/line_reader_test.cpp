@@ -280,11 +280,11 @@ Records records_of(const Lines& lines) {
 // Many at a time where plain_records can, the others one by one.
 Records records_read(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
                      ScanWidth width) {
-    class Sink final : public PlainRecordSink {
+    class Sink final : public LinePairSink {
     public:
         explicit Sink(Records& records) : records_(records) {}
-        bool begins_record(std::string_view line) override { return timeacct::begins_record(line); }
-        void record(std::string_view first, std::string_view last) override {
+        bool begins_pair(std::string_view line) override { return begins_record(line); }
+        void pair(std::string_view first, std::string_view last) override {
             records_.emplace_back(first, last);
         }
 
