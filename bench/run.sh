@@ -413,13 +413,13 @@ scaling_row() { # label run keys problem judged
   net_spread=$(spread_of "$net_s" "$net_m" "$net_b")
   row "ns/byte $1, $small_name / $mid_name / $big_name, whole run" "(told)" \
     "$ns / $ns_m / $nb ($spread %)" "-"
+  local goal="(told)" judgement="-"
   if [ "$5" = judged ]; then
-    row "ns/byte $1, less an empty call log's run ($(calc %.1f "$e / 1000") ms)" "spread <= 20 %" \
-      "$net_s / $net_m / $net_b ($net_spread %)" "$(verdict "$(pass_if at_most "$net_spread" 20)" "$4")"
-  else
-    row "ns/byte $1, less an empty file's run ($(calc %.1f "$e / 1000") ms)" "(told)" \
-      "$net_s / $net_m / $net_b ($net_spread %)" "-"
+    goal="spread <= 20 %"
+    judgement=$(verdict "$(pass_if at_most "$net_spread" 20)" "$4")
   fi
+  row "ns/byte $1, less an empty call log's run ($(calc %.1f "$e / 1000") ms)" "$goal" \
+    "$net_s / $net_m / $net_b ($net_spread %)" "$judgement"
 }
 run_wc_in() { wc -l "$1/TOLLOG.TIM" > /dev/null; }
 scaling_row "item 1" run_tollog "$keys1" "$p1" judged

@@ -455,17 +455,13 @@ LineScan plain_lines_sse2(const char* data, std::size_t from, std::size_t end, c
 TOLLOG_AVX2 LineScan plain_lines_avx2(const char* data, std::size_t from, std::size_t end, char first,
                                       bool from_is_wanted, std::string_view* lines,
                                       std::size_t room) noexcept {
-    const auto class_of = [](const char* block, const char(&firsts)[2])
-                              TOLLOG_AVX2 { return class_avx2(block, firsts); };
-    return plain_lines_with(class_of, data, from, end, first, from_is_wanted, lines, room);
+    return plain_lines_with(class_avx2, data, from, end, first, from_is_wanted, lines, room);
 }
 
 TOLLOG_AVX512 LineScan plain_lines_avx512(const char* data, std::size_t from, std::size_t end, char first,
                                           bool from_is_wanted, std::string_view* lines,
                                           std::size_t room) noexcept {
-    const auto class_of = [](const char* block, const char(&firsts)[2])
-                              TOLLOG_AVX512 { return class_avx512(block, firsts); };
-    return plain_lines_with(class_of, data, from, end, first, from_is_wanted, lines, room);
+    return plain_lines_with(class_avx512, data, from, end, first, from_is_wanted, lines, room);
 }
 
 PairScan plain_pairs_sse2(const char* data, std::size_t from, std::size_t end, char first, char then,
@@ -475,16 +471,12 @@ PairScan plain_pairs_sse2(const char* data, std::size_t from, std::size_t end, c
 
 TOLLOG_AVX2 PairScan plain_pairs_avx2(const char* data, std::size_t from, std::size_t end, char first,
                                       char then, LinePairSink& sink) {
-    const auto class_of = [](const char* block, const char(&firsts)[2])
-                              TOLLOG_AVX2 { return class_avx2(block, firsts); };
-    return plain_pairs_with(next_busy_avx2, class_of, data, from, end, first, then, sink);
+    return plain_pairs_with(next_busy_avx2, class_avx2, data, from, end, first, then, sink);
 }
 
 TOLLOG_AVX512 PairScan plain_pairs_avx512(const char* data, std::size_t from, std::size_t end, char first,
                                           char then, LinePairSink& sink) {
-    const auto class_of = [](const char* block, const char(&firsts)[2])
-                              TOLLOG_AVX512 { return class_avx512(block, firsts); };
-    return plain_pairs_with(next_busy_avx512, class_of, data, from, end, first, then, sink);
+    return plain_pairs_with(next_busy_avx512, class_avx512, data, from, end, first, then, sink);
 }
 
 constexpr BlockScanner kSse2{ScanWidth::sse2,  classify_sse2,    next_busy_sse2,

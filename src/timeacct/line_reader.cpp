@@ -28,8 +28,7 @@ constexpr std::size_t kReadAheadBuffers = 3;
 // Every block lies whole inside the storage, with one block in front that
 // keeps the data aligned and holds the byte before it, and a window's worth
 // behind, so that a block, or a record's window, may be loaded where the
-// data ends part-way. A read-ahead's
-// buffers have the same layout.
+// data ends part-way. A read-ahead's buffers have the same layout.
 LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size, ScanWidth width,
                        std::uint64_t read_ahead_from)
     : fd_(std::move(fd)),
