@@ -73,26 +73,73 @@ bool stop_scalar(const char* p) noexcept {
     return false;
 }
 
-std::size_t next_busy_scalar(const char* data, std::size_t from, std::size_t end, char first) noexcept {
+// The reference: byte by byte, the bits of the blocks unused.
+std::size_t next_busy_scalar(const char* data, std::size_t from, std::size_t end, char first,
+                             const std::uint64_t*) noexcept {
     while (from < end && !busy_byte(data + from, first)) ++from;
     return from;
+}
+
+bool any_busy_scalar(const char* p, char first) noexcept {
+    for (std::size_t i = 0; i < kScanBlock; ++i)
+        if (busy_byte(p + i, first)) return true;
+    return false;
+}
+
+// The first block in [block, blocks) whose bit is set, or `blocks`.
+[[gnu::always_inline]] inline std::size_t next_marked(const std::uint64_t* bits, std::size_t block,
+                                                      std::size_t blocks) noexcept {
+    if (block >= blocks) return blocks;
+    std::size_t word = block / 64;
+    std::uint64_t marked = bits[word] & (~std::uint64_t{0} << (block % 64));
+    while (marked == 0) {
+        if (++word >= busy_block_words(blocks)) return blocks;
+        marked = bits[word];
+    }
+    return std::min(word * 64 + static_cast<std::size_t>(std::countr_zero(marked)), blocks);
+}
+
+// mark_busy_blocks with a width's quick test of a block (`any`).
+template <class Any>
+[[gnu::always_inline]] inline void mark_busy_with(Any any, const char* data, std::size_t blocks,
+                                                  std::uint64_t* bits) noexcept {
+    for (std::size_t word = 0; word < busy_block_words(blocks); ++word) {
+        const char* p = data + word * 64 * kScanBlock;
+        const std::size_t count = std::min<std::size_t>(64, blocks - word * 64);
+        std::uint64_t marked = 0;
+        for (std::size_t i = 0; i < count; ++i) marked |= std::uint64_t{any(p + i * kScanBlock)} << i;
+        bits[word] = marked;
+    }
+    if (blocks != 0) bits[0] |= 1;
+}
+
+void mark_busy_blocks_scalar(const char* data, std::size_t blocks, char first, std::uint64_t* bits) noexcept {
+    mark_busy_with([first](const char* p) { return any_busy_scalar(p, first); }, data, blocks, bits);
 }
 
 // The first busy byte at or after `from` in its block and the blocks up to
 // the one that holds end - 1, from a width's busy bits of a block (`mask`)
 // and its quick test of a block (`any`); `end` when there is none. Bytes of
 // the last block past `end` may give bits: they lie beyond every true one.
+// With the blocks' bits (`busy_blocks`), the blocks whose bit is clear are
+// not loaded at all.
 template <class Mask, class Any>
 [[gnu::always_inline]] inline std::size_t next_busy_with(Mask mask, Any any, const char* data,
-                                                         std::size_t from, std::size_t end) noexcept {
+                                                         std::size_t from, std::size_t end,
+                                                         const std::uint64_t* busy_blocks) noexcept {
     if (from >= end) return end;
     std::size_t block = from / kScanBlock;
     const std::size_t blocks = (end + kScanBlock - 1) / kScanBlock;
     std::uint64_t bits = mask(data + block * kScanBlock) & (~std::uint64_t{0} << (from % kScanBlock));
     while (bits == 0) {
-        do {
-            if (++block >= blocks) return end;
-        } while (!any(data + block * kScanBlock));
+        if (busy_blocks != nullptr) {
+            block = next_marked(busy_blocks, block + 1, blocks);
+            if (block >= blocks) return end;
+        } else {
+            do {
+                if (++block >= blocks) return end;
+            } while (!any(data + block * kScanBlock));
+        }
         bits = mask(data + block * kScanBlock);
     }
     const std::size_t at = block * kScanBlock + static_cast<std::size_t>(std::countr_zero(bits));
@@ -116,6 +163,9 @@ template <class Mask, class Any>
     return ((bit < 64 ? low >> bit : high >> (bit - 64)) & 1) != 0;
 }
 
+// Busy blocks fetched ahead of the one looked at.
+constexpr int kFetchAhead = 4;
+
 // plain_pairs with a width's quick test (`next_busy`) and class of one block
 // (`class_of`). Each pair is looked at in one window of classes from the
 // start of its first line, which the quick test finds: that line's CR, the
@@ -126,13 +176,31 @@ template <class NextBusy, class ClassOf>
 [[gnu::always_inline]] inline PairScan plain_pairs_with(NextBusy next_busy, ClassOf class_of,
                                                         const char* data, std::size_t from, std::size_t end,
                                                         char first, char then,
+                                                        const std::uint64_t* busy_blocks,
                                                         LinePairSink& sink) noexcept(false) {
     PairScan scan;
     scan.resume = from;
     const char firsts[2] = {then, then};
+    // Where the busy blocks are known, the bytes of those a few ahead are
+    // asked for before they are needed: the blocks between are not loaded,
+    // so nothing else brings them in on time.
+    const std::size_t blocks = (end + kScanBlock - 1) / kScanBlock;
+    std::size_t ahead = from / kScanBlock;
+    const auto fetch_next = [&] {
+        ahead = next_marked(busy_blocks, ahead + 1, blocks);
+        if (ahead < blocks) {
+            const char* p = data + ahead * kScanBlock;
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + kScanBlock);
+            __builtin_prefetch(p + 2 * kScanBlock);
+        }
+    };
+    if (busy_blocks != nullptr)
+        for (int i = 0; i < kFetchAhead; ++i) fetch_next();
     for (;;) {
-        const std::size_t at = next_busy(data, scan.resume, end, first);
+        const std::size_t at = next_busy(data, scan.resume, end, first, busy_blocks);
         if (at == end) return scan;
+        if (busy_blocks != nullptr && ahead < blocks) fetch_next();
         const BlockClass w0 = class_of(data + at, firsts);
         if ((w0.odd & 1) != 0) return scan;
         const BlockClass w1 = class_of(data + at + kScanBlock, firsts);
@@ -302,9 +370,15 @@ bool any_busy_sse2(const char* p, char first) noexcept {
 }
 
 [[gnu::always_inline]] inline std::size_t next_busy_sse2(const char* data, std::size_t from, std::size_t end,
-                                                         char first) noexcept {
+                                                         char first,
+                                                         const std::uint64_t* busy_blocks) noexcept {
     return next_busy_with([first](const char* p) { return busy_bits_sse2(p, first); },
-                          [first](const char* p) { return any_busy_sse2(p, first); }, data, from, end);
+                          [first](const char* p) { return any_busy_sse2(p, first); }, data, from, end,
+                          busy_blocks);
+}
+
+void mark_busy_blocks_sse2(const char* data, std::size_t blocks, char first, std::uint64_t* bits) noexcept {
+    mark_busy_with([first](const char* p) { return any_busy_sse2(p, first); }, data, blocks, bits);
 }
 
 __m128i stop16(const char* p) noexcept {
@@ -369,17 +443,27 @@ TOLLOG_AVX2 __m256i busy32(const char* p, __m256i first) noexcept {
     return _mm256_or_si256(start, _mm256_or_si256(lf_alone, nul_or_26_32(v)));
 }
 
-[[gnu::always_inline]] TOLLOG_AVX2 inline std::size_t next_busy_avx2(const char* data, std::size_t from,
-                                                                     std::size_t end, char first) noexcept {
+[[gnu::always_inline]] TOLLOG_AVX2 inline bool any_busy_avx2(const char* p, __m256i wanted) noexcept {
+    const __m256i busy = _mm256_or_si256(busy32(p, wanted), busy32(p + 32, wanted));
+    return !_mm256_testz_si256(busy, busy);
+}
+
+[[gnu::always_inline]] TOLLOG_AVX2 inline std::size_t next_busy_avx2(
+    const char* data, std::size_t from, std::size_t end, char first,
+    const std::uint64_t* busy_blocks) noexcept {
     const __m256i wanted = _mm256_set1_epi8(first);
     const auto bits = [wanted](const char* p) TOLLOG_AVX2 {
         return bits32(busy32(p, wanted)) | bits32(busy32(p + 32, wanted)) << 32;
     };
-    const auto any = [wanted](const char* p) TOLLOG_AVX2 {
-        const __m256i busy = _mm256_or_si256(busy32(p, wanted), busy32(p + 32, wanted));
-        return !_mm256_testz_si256(busy, busy);
-    };
-    return next_busy_with(bits, any, data, from, end);
+    const auto any = [wanted](const char* p) TOLLOG_AVX2 { return any_busy_avx2(p, wanted); };
+    return next_busy_with(bits, any, data, from, end, busy_blocks);
+}
+
+TOLLOG_AVX2 void mark_busy_blocks_avx2(const char* data, std::size_t blocks, char first,
+                                       std::uint64_t* bits) noexcept {
+    const __m256i wanted = _mm256_set1_epi8(first);
+    mark_busy_with([wanted](const char* p) TOLLOG_AVX2 { return any_busy_avx2(p, wanted); }, data, blocks,
+                   bits);
 }
 
 TOLLOG_AVX2 __m256i stop32(const char* p) noexcept {
@@ -428,12 +512,18 @@ TOLLOG_AVX512 std::uint64_t busy_bits_avx512(const char* p, char first) noexcept
     return start | odd;
 }
 
-[[gnu::always_inline]] TOLLOG_AVX512 inline std::size_t next_busy_avx512(const char* data, std::size_t from,
-                                                                         std::size_t end,
-                                                                         char first) noexcept {
+[[gnu::always_inline]] TOLLOG_AVX512 inline std::size_t next_busy_avx512(
+    const char* data, std::size_t from, std::size_t end, char first,
+    const std::uint64_t* busy_blocks) noexcept {
     const auto bits = [first](const char* p) TOLLOG_AVX512 { return busy_bits_avx512(p, first); };
     const auto any = [first](const char* p) TOLLOG_AVX512 { return busy_bits_avx512(p, first) != 0; };
-    return next_busy_with(bits, any, data, from, end);
+    return next_busy_with(bits, any, data, from, end, busy_blocks);
+}
+
+TOLLOG_AVX512 void mark_busy_blocks_avx512(const char* data, std::size_t blocks, char first,
+                                           std::uint64_t* bits) noexcept {
+    mark_busy_with([first](const char* p) TOLLOG_AVX512 { return busy_bits_avx512(p, first) != 0; }, data,
+                   blocks, bits);
 }
 
 TOLLOG_AVX512 std::size_t next_stop_avx512(const char* data, std::size_t block, std::size_t blocks) noexcept {
@@ -465,26 +555,27 @@ TOLLOG_AVX512 LineScan plain_lines_avx512(const char* data, std::size_t from, st
 }
 
 PairScan plain_pairs_sse2(const char* data, std::size_t from, std::size_t end, char first, char then,
-                          LinePairSink& sink) {
-    return plain_pairs_with(next_busy_sse2, class_sse2, data, from, end, first, then, sink);
+                          const std::uint64_t* busy_blocks, LinePairSink& sink) {
+    return plain_pairs_with(next_busy_sse2, class_sse2, data, from, end, first, then, busy_blocks, sink);
 }
 
 TOLLOG_AVX2 PairScan plain_pairs_avx2(const char* data, std::size_t from, std::size_t end, char first,
-                                      char then, LinePairSink& sink) {
-    return plain_pairs_with(next_busy_avx2, class_avx2, data, from, end, first, then, sink);
+                                      char then, const std::uint64_t* busy_blocks, LinePairSink& sink) {
+    return plain_pairs_with(next_busy_avx2, class_avx2, data, from, end, first, then, busy_blocks, sink);
 }
 
 TOLLOG_AVX512 PairScan plain_pairs_avx512(const char* data, std::size_t from, std::size_t end, char first,
-                                          char then, LinePairSink& sink) {
-    return plain_pairs_with(next_busy_avx512, class_avx512, data, from, end, first, then, sink);
+                                          char then, const std::uint64_t* busy_blocks, LinePairSink& sink) {
+    return plain_pairs_with(next_busy_avx512, class_avx512, data, from, end, first, then, busy_blocks, sink);
 }
 
-constexpr BlockScanner kSse2{ScanWidth::sse2,  classify_sse2,    next_busy_sse2,
+constexpr BlockScanner kSse2{ScanWidth::sse2,  classify_sse2,    next_busy_sse2, mark_busy_blocks_sse2,
                              plain_lines_sse2, plain_pairs_sse2, next_stop_sse2};
-constexpr BlockScanner kAvx2{ScanWidth::avx2,  classify_avx2,    next_busy_avx2,
+constexpr BlockScanner kAvx2{ScanWidth::avx2,  classify_avx2,    next_busy_avx2, mark_busy_blocks_avx2,
                              plain_lines_avx2, plain_pairs_avx2, next_stop_avx2};
-constexpr BlockScanner kAvx512{ScanWidth::avx512,  classify_avx512,    next_busy_avx512,
-                               plain_lines_avx512, plain_pairs_avx512, next_stop_avx512};
+constexpr BlockScanner kAvx512{ScanWidth::avx512,       classify_avx512,    next_busy_avx512,
+                               mark_busy_blocks_avx512, plain_lines_avx512, plain_pairs_avx512,
+                               next_stop_avx512};
 
 #endif
 
@@ -494,12 +585,13 @@ LineScan plain_lines_scalar(const char* data, std::size_t from, std::size_t end,
 }
 
 PairScan plain_pairs_scalar(const char* data, std::size_t from, std::size_t end, char first, char then,
-                            LinePairSink& sink) {
-    return plain_pairs_with(next_busy_scalar, class_scalar, data, from, end, first, then, sink);
+                            const std::uint64_t* busy_blocks, LinePairSink& sink) {
+    return plain_pairs_with(next_busy_scalar, class_scalar, data, from, end, first, then, busy_blocks, sink);
 }
 
-constexpr BlockScanner kScalar{ScanWidth::scalar,  classify_scalar,    next_busy_scalar,
-                               plain_lines_scalar, plain_pairs_scalar, next_stop_scalar};
+constexpr BlockScanner kScalar{ScanWidth::scalar,       classify_scalar,    next_busy_scalar,
+                               mark_busy_blocks_scalar, plain_lines_scalar, plain_pairs_scalar,
+                               next_stop_scalar};
 
 }  // namespace
 

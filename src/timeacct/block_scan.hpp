@@ -62,6 +62,9 @@ struct LineScan {
     std::size_t line = 0;
 };
 
+// Words of mark_busy_blocks' bits for `blocks` blocks.
+constexpr std::size_t busy_block_words(std::size_t blocks) { return (blocks + 63) / 64; }
+
 // The ways of working the blocks out: with 64-byte vectors (AVX-512), with
 // 32-byte vectors (AVX2), with 16-byte vectors (SSE2), or a byte at a
 // time. They give the same bits; the widest the processor has is used, and
@@ -76,8 +79,18 @@ struct BlockScanner {
     void (*classify)(const char* p, std::size_t count, const char (&firsts)[2], BlockClass* out) noexcept;
     // The first byte of [from, end) of `data` that is a byte `first` after
     // a CR or an LF, or an odd byte; `end` when there is none. data[-1] and
-    // the whole block that holds byte end - 1 must be readable.
-    std::size_t (*next_busy)(const char* data, std::size_t from, std::size_t end, char first) noexcept;
+    // the whole block that holds byte end - 1 must be readable. Where
+    // `busy_blocks` is given (mark_busy_blocks of `first`, for the blocks up
+    // to the one that holds end - 1), the blocks whose bit is clear are
+    // passed over unread.
+    std::size_t (*next_busy)(const char* data, std::size_t from, std::size_t end, char first,
+                             const std::uint64_t* busy_blocks) noexcept;
+    // One bit for each of the `blocks` blocks of data, in words of 64
+    // blocks: set where next_busy may find a busy byte for `first` in the
+    // block, clear where it finds none. The first block's bit is always set,
+    // as the byte before the data may not be there yet. data[-1] and the
+    // whole of the last block must be readable.
+    void (*mark_busy_blocks)(const char* data, std::size_t blocks, char first, std::uint64_t* bits) noexcept;
     // From the line start `from` on, the lines of data[from, end) that
     // begin with `first`, each whole and plain: its CR in its own block or
     // the next, and no odd byte before it (the line at `from` is one where
@@ -93,9 +106,9 @@ struct BlockScanner {
     // the lines between lie plain within kPairWindow bytes of the first's
     // start; the other lines are passed over. The scan stops at an odd byte
     // or a pair that is not so. data[-1] and kPairWindow bytes past every
-    // byte must be readable.
+    // byte must be readable. `busy_blocks` as for next_busy.
     PairScan (*plain_pairs)(const char* data, std::size_t from, std::size_t end, char first, char then,
-                            LinePairSink& sink);
+                            const std::uint64_t* busy_blocks, LinePairSink& sink);
     // The first of the blocks [block, blocks) that holds a CR, NUL or 26;
     // `blocks` when none does.
     std::size_t (*next_stop)(const char* data, std::size_t block, std::size_t blocks) noexcept;

@@ -45,8 +45,9 @@ LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_s
     data_ = storage_.get() + kScanBlock;
     if (is_regular_file(fd_.get(), read_ahead_from) && ReadAhead::has_a_second_processor()) {
         try {
-            ahead_ = std::make_unique<ReadAhead>(
-                fd_.get(), ReadAhead::Layout{capacity_, storage_size, kScanBlock}, kReadAheadBuffers, name_);
+            ahead_ =
+                std::make_unique<ReadAhead>(fd_.get(), ReadAhead::Layout{capacity_, storage_size, kScanBlock},
+                                            kReadAheadBuffers, name_, scanner_);
         } catch (const std::system_error&) {
             // No thread or descriptor to be had (a limit): read in turn.
         } catch (const std::bad_alloc&) {
@@ -64,10 +65,15 @@ bool LineReader::refill() {
     end_ = 0;
     class_count_ = 0;
     lead_ = kUnknown;
-    if (ahead_)
-        end_ = ahead_->exchange(data_, before_wait_);
-    else
+    busy_for_ = 0;
+    if (ahead_) {
+        const ReadAhead::Filled filled = ahead_->exchange(data_, before_wait_);
+        end_ = filled.got;
+        busy_for_ = filled.busy_for;
+        busy_blocks_ = filled.busy_blocks;
+    } else {
         end_ = read_patiently(fd_.get(), data_, capacity_, before_wait_, name_);
+    }
     data_[-1] = before;
     if (end_ != 0) return true;
     physical_end_ = true;
@@ -226,7 +232,8 @@ bool LineReader::next_block(std::size_t& block, char first) {
         // Beyond the blocks classified, those without a wanted line start
         // or an odd byte are passed over with the quick test.
         const std::size_t busy =
-            scanner_.next_busy(data_, block * kScanBlock, full * kScanBlock, first) / kScanBlock;
+            scanner_.next_busy(data_, block * kScanBlock, full * kScanBlock, first, busy_blocks(first)) /
+            kScanBlock;
         if (busy != block) {
             block = busy;
             if (block >= blocks) return false;
@@ -282,7 +289,13 @@ std::size_t LineReader::plain_records(char first, char then, LinePairSink& sink)
     if (!plain_first(first) || !plain_first(then) || at_end() || open_) return 0;
     // A line that begins with a NUL or an LF is judged by the rules.
     if (data_[pos_] == 0 || data_[pos_] == '\n') return 0;
-    const PairScan scan = scanner_.plain_pairs(data_, pos_, end_, first, then, sink);
+    // The record's first byte is what the reader looks for most: the
+    // read-ahead marks where it may stand.
+    if (ahead_ && watched_ != first) {
+        ahead_->watch(first);
+        watched_ = first;
+    }
+    const PairScan scan = scanner_.plain_pairs(data_, pos_, end_, first, then, busy_blocks(first), sink);
     if (scan.resume != pos_) {  // right after a CR
         pos_ = scan.resume;
         lf_pending_ = true;

@@ -222,6 +222,9 @@ private:
     // everything worked out about the old forgotten. False at the physical
     // end.
     bool refill();
+    // The busy bits of the data's blocks for `first`, where the read-ahead
+    // marked them (ReadAhead::watch); nullptr where nothing is known.
+    const std::uint64_t* busy_blocks(char first) const { return busy_for_ == first ? busy_blocks_ : nullptr; }
 
     FileDescriptor fd_;
     std::string name_;
@@ -246,6 +249,9 @@ private:
     // the same block showed it with nothing odd before.
     std::size_t lead_ = kUnknown;
     std::size_t lead_end_ = kUnknown;
+    char busy_for_ = 0;
+    const std::uint64_t* busy_blocks_ = nullptr;
+    char watched_ = 0;  // what the read-ahead was asked to mark
     std::function<void()> before_refill_;
     std::function<void()> before_wait_;
     std::unique_ptr<ReadAhead> ahead_;  // after the storage, which it reads into

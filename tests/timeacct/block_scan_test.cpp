@@ -50,6 +50,17 @@ TEST(BlockScan, TheNarrowestSaysWhatTheRulesSay) {
     EXPECT_EQ(k.leads[0] & 0xFF, 0b0100'1000u) << "a 3 after CR LF and one after a CR alone";
 }
 
+// Every pair handed on, where it lies; each line that begins with the first
+// byte sought begins one.
+class PairsSeen final : public LinePairSink {
+public:
+    bool begins_pair(std::string_view) override { return true; }
+    void pair(std::string_view first, std::string_view last) override {
+        pairs.emplace_back(first.data(), last.data() + last.size());
+    }
+    std::vector<std::pair<const char*, const char*>> pairs;
+};
+
 // Random runs of blocks of the bytes that matter, each width on the same
 // bytes as the narrowest: the classes, the first busy block and the first
 // block with a stop, from every block on.
@@ -109,14 +120,48 @@ TEST(BlockScan, EveryWidthAgreesWithTheNarrowest) {
                         ASSERT_EQ(got_lines[i].data(), wanted_lines[i].data()) << where << ", line " << i;
                 }
             }
-            // The busy test starts and ends anywhere, part-way into a block.
+            // The busy blocks: exactly those where the busy test finds a
+            // byte, and the first block always.
+            std::uint64_t marked[busy_block_words(kBlocks)];
+            scanner.mark_busy_blocks(data, kBlocks, firsts[0], marked);
+            for (std::size_t b = 0; b < kBlocks; ++b) {
+                const bool busy = b == 0 || reference.next_busy(data, b * kScanBlock, (b + 1) * kScanBlock,
+                                                                firsts[0], nullptr) != (b + 1) * kScanBlock;
+                ASSERT_EQ((marked[0] >> b) & 1, busy ? 1u : 0u)
+                    << "round " << round << ", block " << b << ", width " << static_cast<int>(width);
+            }
+            // Bits set where no byte is busy change nothing: they only
+            // make the scan look.
+            std::uint64_t more_marked[busy_block_words(kBlocks)];
+            more_marked[0] = marked[0] | (random() & random());
+            // The busy test starts and ends anywhere, part-way into a block,
+            // with and without the marks.
             for (std::size_t from = 0; from <= kBlocks * kScanBlock; from += 1 + from % 13) {
                 for (const std::size_t end : {from, from + 1, from + 70, kBlocks * kScanBlock - 5}) {
                     if (end > kBlocks * kScanBlock || end < from) continue;
-                    ASSERT_EQ(scanner.next_busy(data, from, end, firsts[0]),
-                              reference.next_busy(data, from, end, firsts[0]))
-                        << "round " << round << ", from " << from << ", end " << end << ", width "
-                        << static_cast<int>(width);
+                    const std::size_t wanted = reference.next_busy(data, from, end, firsts[0], nullptr);
+                    for (const std::uint64_t* marks : {static_cast<const std::uint64_t*>(nullptr),
+                                                       static_cast<const std::uint64_t*>(marked),
+                                                       static_cast<const std::uint64_t*>(more_marked)}) {
+                        ASSERT_EQ(scanner.next_busy(data, from, end, firsts[0], marks), wanted)
+                            << "round " << round << ", from " << from << ", end " << end << ", width "
+                            << static_cast<int>(width) << (marks == nullptr ? "" : ", marked");
+                    }
+                }
+            }
+            // So does the pair scan, which passes over the same blocks.
+            for (std::size_t from = 0; from < kBlocks * kScanBlock; from += 1 + from % 11) {
+                const std::size_t end = kBlocks * kScanBlock - kPairWindow;
+                if (from >= end) break;
+                PairsSeen wanted;
+                const PairScan wanted_scan =
+                    scanner.plain_pairs(data, from, end, firsts[0], 'D', nullptr, wanted);
+                for (const std::uint64_t* marks : {marked, more_marked}) {
+                    PairsSeen seen;
+                    const PairScan scan = scanner.plain_pairs(data, from, end, firsts[0], 'D', marks, seen);
+                    ASSERT_EQ(scan.count, wanted_scan.count) << "round " << round << ", from " << from;
+                    ASSERT_EQ(scan.resume, wanted_scan.resume) << "round " << round << ", from " << from;
+                    ASSERT_EQ(seen.pairs, wanted.pairs) << "round " << round << ", from " << from;
                 }
             }
         }
@@ -140,7 +185,7 @@ TEST(BlockScan, TheQuickTestsMatchTheClasses) {
         BlockClass k;
         scanner.classify(data, 1, firsts, &k);
         const std::uint64_t busy = k.leads[0] | k.odd;
-        EXPECT_EQ(scanner.next_busy(data, 0, kScanBlock, '3'),
+        EXPECT_EQ(scanner.next_busy(data, 0, kScanBlock, '3', nullptr),
                   busy == 0 ? kScanBlock : static_cast<std::size_t>(std::countr_zero(busy)))
             << round;
         EXPECT_EQ(scanner.next_stop(data, 0, 1) == 0, k.stops != 0) << round;

@@ -26,9 +26,10 @@ using testing::ScratchDirectory;
 using Lines = std::vector<std::string>;
 
 LineReader reader_of(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                     ScanWidth width = widest_scan_width()) {
+                     ScanWidth width = widest_scan_width(), std::uint64_t read_ahead_from = kReadAheadFrom) {
     dir.write_file("f", bytes);
-    return LineReader(FileDescriptor(::open("f", O_RDONLY | O_CLOEXEC)), "f", buffer_size, width);
+    return LineReader(FileDescriptor(::open("f", O_RDONLY | O_CLOEXEC)), "f", buffer_size, width,
+                      read_ahead_from);
 }
 
 // The scan widths this processor runs: each is held to the same lines.
@@ -279,7 +280,7 @@ Records records_of(const Lines& lines) {
 
 // Many at a time where plain_records can, the others one by one.
 Records records_read(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                     ScanWidth width) {
+                     ScanWidth width, std::uint64_t read_ahead_from = kReadAheadFrom) {
     class Sink final : public LinePairSink {
     public:
         explicit Sink(Records& records) : records_(records) {}
@@ -291,7 +292,7 @@ Records records_read(const ScratchDirectory& dir, std::string_view bytes, std::s
     private:
         Records& records_;
     };
-    LineReader reader = reader_of(dir, bytes, buffer_size, width);
+    LineReader reader = reader_of(dir, bytes, buffer_size, width, read_ahead_from);
     Records records;
     Sink sink(records);
     for (;;) {
@@ -317,6 +318,15 @@ TEST(LineReader, PlainRecordsAreTheRecordsLineByLineReadingFinds) {
                 ASSERT_EQ(records_read(dir, bytes, size, width), wanted)
                     << "round " << round << ", buffer of " << size << ", width " << static_cast<int>(width)
                     << ", file " << ::testing::PrintToString(bytes);
+            }
+            // Read ahead, the thread marks the blocks where records may
+            // begin in those buffers that it reads while the reader has one
+            // to go on with, which small buffers nearly always are.
+            if (!ReadAhead::has_a_second_processor()) continue;
+            for (std::size_t size : {std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
+                ASSERT_EQ(records_read(dir, bytes, size, width, 0), wanted)
+                    << "round " << round << ", read ahead, buffer of " << size << ", width "
+                    << static_cast<int>(width) << ", file " << ::testing::PrintToString(bytes);
             }
         }
     }
