@@ -130,12 +130,15 @@ bytes() { stat -c %s "$1"; }
 
 # ---------------------------------------------------------------- helpers
 
-# Keys piped to the program: the function key of the item (";" "<" "=" are
-# F1 F2 F3 to the menu), the month and Enter, any key for the key-wait
-# prompt, and ">" (F4) to end the program.
-keys1=$';03\rx>'
-keys2=$'<03\rx>'
-keys3=$'=03\rx>'
+# The keys the program reads, each set in a file: the function key of the
+# item (";" "<" "=" are F1 F2 F3 to the menu), the month and Enter, any key
+# for the key-wait prompt, and ">" (F4) to end the program. The program
+# reads them from the file, so that its run, like wc's, is one process
+# started from the shell, with no pipe and no second process to feed it.
+keys1=$tmp/keys1 keys2=$tmp/keys2 keys3=$tmp/keys3
+printf ';03\rx>' > "$keys1"
+printf '<03\rx>' > "$keys2"
+printf '=03\rx>' > "$keys3"
 
 # T: microseconds of the command; RC: its exit status.
 timed() {
@@ -145,7 +148,7 @@ timed() {
   T=$((${EPOCHREALTIME/./} - start))
 }
 run_wc() { wc -l "$1" > /dev/null; }
-run_tollog() { (cd "$1" && printf '%s' "$2" | "$tollog" > /dev/null); }
+run_tollog() { (cd "$1" && exec "$tollog" < "$2" > /dev/null); }
 run_awk() { (cd "$1" && awk -v month=03 -f "$bench/awk/month.awk" -f "$bench/awk/$2.awk" "$3" > /dev/null); }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -352,7 +355,7 @@ row "awk listing.awk / item 3, $monthly_name monthly log" ">= 5x" "${awk3}x" "$(
 
 note "goal 3: peak resident memory"
 peak_kib() { # dir keys
-  (cd "$1" && printf '%s' "$2" | /usr/bin/time -f %M -o "$tmp/rss" "$tollog" > /dev/null) 2> /dev/null
+  (cd "$1" && exec /usr/bin/time -f %M -o "$tmp/rss" "$tollog" < "$2" > /dev/null) 2> /dev/null
   tail -1 "$tmp/rss"
 }
 memory_row() { # label keys small-dir big-dir small-name big-name problem
@@ -433,7 +436,7 @@ cat > "$tmp/pane_run.sh" << EOF
 # Run in the pane (screen: the pane) or outside it (screen: /dev/null).
 cd "\$1" || exit 1
 start=\${EPOCHREALTIME/./}
-printf '%s' $(printf %q "$keys1") | '$tollog'
+'$tollog' < '$keys1'
 rc=\$?
 echo "\$((\${EPOCHREALTIME/./} - start)) \$rc" > "\$2.part"
 mv "\$2.part" "\$2"
