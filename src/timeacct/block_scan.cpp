@@ -273,8 +273,8 @@ template <class ClassOf>
         const std::uint64_t unknown_next = next.odd | past_next;
         const std::uint64_t ends = k.cr | unknown;
         const std::uint64_t ends_next = next.cr | unknown_next;
-        std::uint64_t below_odd = ~std::uint64_t{0};
-        if (const std::uint64_t odd = k.odd & after) below_odd = (odd & (0 - odd)) - 1;
+        const std::uint64_t odd = k.odd & after;
+        const std::uint64_t below_odd = odd != 0 ? (odd & (0 - odd)) - 1 : ~std::uint64_t{0};
         std::uint64_t starts = k.leads[0] & after & below_odd & ~past_here;
         const std::size_t base = block * kScanBlock;
         while (starts != 0) {
@@ -299,8 +299,9 @@ template <class ClassOf>
             }
             starts &= starts - 1;
         }
-        if (~below_odd != 0) {
+        if (odd != 0) {
             scan.stop = LineScan::Stop::odd;
+            scan.line = base + static_cast<std::size_t>(std::countr_zero(odd));
             return ended(scan);
         }
         if (++block >= blocks) return ended(scan);

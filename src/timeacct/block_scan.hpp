@@ -53,13 +53,13 @@ struct LineScan {
     enum class Stop {
         room,  // as many lines as asked for were found
         line,  // at a line (`line`) that is not whole and plain within two blocks
-        odd,   // at an odd byte
+        odd,   // at an odd byte (`line`)
         end,   // at the end of the data
     };
     std::size_t count = 0;     // lines found
     std::size_t last_end = 0;  // the CR of the last of them
     Stop stop = Stop::end;
-    std::size_t line = 0;
+    std::size_t line = 0;  // where the scan stopped at a line or an odd byte
 };
 
 // Words of mark_busy_blocks' bits for `blocks` blocks.

@@ -65,12 +65,11 @@ bool LineReader::refill() {
     end_ = 0;
     class_count_ = 0;
     lead_ = kUnknown;
-    busy_for_ = 0;
+    ahead_worked_ = {};
+    found_next_ = 0;
     if (ahead_) {
-        const ReadAhead::Filled filled = ahead_->exchange(data_, before_wait_);
-        end_ = filled.got;
-        busy_for_ = filled.busy_for;
-        busy_blocks_ = filled.busy_blocks;
+        ahead_worked_ = ahead_->exchange(data_, before_wait_);
+        end_ = ahead_worked_.got;
     } else {
         end_ = read_patiently(fd_.get(), data_, capacity_, before_wait_, name_);
     }
@@ -258,9 +257,12 @@ std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::si
     if (room == 0 || !plain_first(first) || at_end() || open_) return 0;
     // A line that begins with a NUL or an LF is judged by the rules.
     if (data_[pos_] == 0 || data_[pos_] == '\n') return 0;
+    watch(first, ReadAhead::Watch::lines);
     // The line at pos_ is judged by its byte: the one before it may be one
     // that no bit was worked out for.
-    const LineScan scan = scanner_.plain_lines(data_, pos_, end_, first, data_[pos_] == first, lines, room);
+    LineScan scan;
+    if (!lines_found_ahead(first, lines, room, scan))
+        scan = scanner_.plain_lines(data_, pos_, end_, first, data_[pos_] == first, lines, room);
     if (scan.count != 0) {
         pos_ = scan.last_end + 1;
         lf_pending_ = true;
@@ -285,16 +287,52 @@ std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::si
     return 0;
 }
 
+void LineReader::watch(char first, ReadAhead::Watch what) {
+    if (!ahead_ || (watched_ == first && watch_ == what)) return;
+    ahead_->watch(first, what);
+    watched_ = first;
+    watch_ = what;
+}
+
+// The read-ahead's scan went from the buffer's start, where a line may have
+// begun in the buffer before, so its first lines may not be lines at all;
+// after pos_, a line start, it found what a scan from pos_ finds, up to
+// where it stopped. Lines that begin there are found by the bytes before
+// them alone, whatever came before.
+bool LineReader::lines_found_ahead(char first, std::string_view* lines, std::size_t room, LineScan& scan) {
+    if (ahead_worked_.lines_for != first) return false;
+    const LineScan& ahead = ahead_worked_.found.scan;
+    const std::string_view* found = ahead_worked_.found.lines;
+    // Its lines are all there are up to the line or the odd byte it stopped
+    // at; where it stopped for want of room, up to its last line.
+    const bool stopped_at = ahead.stop == LineScan::Stop::line || ahead.stop == LineScan::Stop::odd;
+    if (stopped_at && pos_ > ahead.line) return false;
+    while (found_next_ < ahead.count && found[found_next_].data() < data_ + pos_) ++found_next_;
+    const std::size_t count = std::min(room, ahead.count - found_next_);
+    if (count == 0 && ahead.stop == LineScan::Stop::room) return false;
+    std::copy_n(found + found_next_, count, lines);
+    found_next_ += count;
+    scan = {};
+    scan.count = count;
+    if (count != 0) {
+        const std::string_view last = lines[count - 1];
+        scan.last_end = static_cast<std::size_t>(last.data() - data_) + last.size();
+    }
+    // Where there is room for more, the scan from pos_ would have stopped
+    // where the read-ahead's did; past the last line the read-ahead had
+    // room for, the reader's own scan goes on at the next call.
+    scan.stop = count == room ? LineScan::Stop::room : ahead.stop;
+    scan.line = ahead.line;
+    return true;
+}
+
 std::size_t LineReader::plain_records(char first, char then, LinePairSink& sink) {
     if (!plain_first(first) || !plain_first(then) || at_end() || open_) return 0;
     // A line that begins with a NUL or an LF is judged by the rules.
     if (data_[pos_] == 0 || data_[pos_] == '\n') return 0;
     // The record's first byte is what the reader looks for most: the
     // read-ahead marks where it may stand.
-    if (ahead_ && watched_ != first) {
-        ahead_->watch(first);
-        watched_ = first;
-    }
+    watch(first, ReadAhead::Watch::busy_blocks);
     const PairScan scan = scanner_.plain_pairs(data_, pos_, end_, first, then, busy_blocks(first), sink);
     if (scan.resume != pos_) {  // right after a CR
         pos_ = scan.resume;

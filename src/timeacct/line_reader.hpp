@@ -224,7 +224,14 @@ private:
     bool refill();
     // The busy bits of the data's blocks for `first`, where the read-ahead
     // marked them (ReadAhead::watch); nullptr where nothing is known.
-    const std::uint64_t* busy_blocks(char first) const { return busy_for_ == first ? busy_blocks_ : nullptr; }
+    const std::uint64_t* busy_blocks(char first) const {
+        return ahead_worked_.busy_for == first ? ahead_worked_.busy_blocks : nullptr;
+    }
+    // The read-ahead's part of the work that it does as it has time.
+    void watch(char first, ReadAhead::Watch what);
+    // plain_lines from pos_, told from the lines the read-ahead found in the
+    // buffer, where they say what it would find; false where they do not.
+    bool lines_found_ahead(char first, std::string_view* lines, std::size_t room, LineScan& scan);
 
     FileDescriptor fd_;
     std::string name_;
@@ -249,9 +256,10 @@ private:
     // the same block showed it with nothing odd before.
     std::size_t lead_ = kUnknown;
     std::size_t lead_end_ = kUnknown;
-    char busy_for_ = 0;
-    const std::uint64_t* busy_blocks_ = nullptr;
-    char watched_ = 0;  // what the read-ahead was asked to mark
+    ReadAhead::Filled ahead_worked_;  // what the read-ahead worked out in the buffer
+    std::size_t found_next_ = 0;      // the first of its found lines not yet handed on
+    char watched_ = 0;                // what the read-ahead was asked to work out, and how
+    ReadAhead::Watch watch_ = ReadAhead::Watch::busy_blocks;
     std::function<void()> before_refill_;
     std::function<void()> before_wait_;
     std::unique_ptr<ReadAhead> ahead_;  // after the storage, which it reads into

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -39,20 +40,37 @@ bool ReadAhead::has_a_second_processor() noexcept {
 ReadAhead::ReadAhead(int fd, Layout layout, std::size_t spares, std::string name, const BlockScanner& scanner)
     : fd_(fd),
       capacity_(layout.capacity),
+      // A line takes two bytes at least, its first and its CR.
+      found_room_(std::min(kFoundLines, capacity_ / 2 + 1)),
       name_(std::move(name)),
       scanner_(scanner),
       done_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       wake_at_(std::max<std::size_t>((spares + 1) / 2, 1)) {
     if (!done_.valid()) throw std::system_error(errno, std::generic_category(), "eventfd");
     const std::size_t words = busy_block_words((capacity_ + kScanBlock - 1) / kScanBlock);
+    workings_.resize(spares + 1);
     for (std::size_t i = 0; i < spares; ++i) {
         storages_.emplace_back(new char[layout.storage_size]());
         free_.push_back(storages_.back().get() + layout.offset);
-        busy_owners_.push_back(free_.back());
+        workings_[i].buffer = free_.back();
     }
-    busy_owners_.push_back(nullptr);
-    for (std::size_t i = 0; i <= spares; ++i) busy_blocks_.emplace_back(new std::uint64_t[words]());
+    for (Workings& workings : workings_) workings.busy_blocks.reset(new std::uint64_t[words]());
     thread_ = terminal::start_thread_without_signals([this](std::stop_token stop) { read_ahead(stop); });
+}
+
+void ReadAhead::watch(char first, Watch what) {
+    const std::lock_guard lock(mutex_);
+    if (what == Watch::lines) {
+        try {
+            for (Workings& workings : workings_)
+                if (!workings.lines) workings.lines.reset(new std::string_view[found_room_]);
+        } catch (const std::bad_alloc&) {
+            watched_ = 0;  // the reader finds the lines itself
+            return;
+        }
+    }
+    watched_ = first;
+    watch_ = what;
 }
 
 void ReadAhead::read_ahead(std::stop_token stop) {
@@ -66,26 +84,38 @@ void ReadAhead::read_ahead(std::stop_token stop) {
         if (stop.stop_requested()) return;
         char* const into = free_.back();
         free_.pop_back();
-        std::uint64_t* const busy_blocks = busy_blocks_of(into);
+        Workings* const workings = workings_of(into);
         lock.unlock();
         ssize_t got;
         do got = ::read(fd_, into, capacity_);
         while (got < 0 && errno == EINTR);
         const int error = got < 0 ? errno : 0;
         const std::size_t bytes = got < 0 ? 0 : static_cast<std::size_t>(got);
-        char busy_for = busy_blocks != nullptr ? watched_.load(std::memory_order_relaxed) : 0;
         lock.lock();
-        // Marking a buffer takes the thread most of a read's time again: it
-        // is done only while the reader has a buffer read to go on with, so
-        // that the thread marks as much as the reader leaves it time for.
-        if (busy_for != 0 && !read_.empty()) {
+        Filled filled;
+        filled.got = bytes;
+        // Working a buffer out takes the thread about as long as reading it
+        // again: it is done only while the reader has a buffer read to go on
+        // with, so that the thread does as much of it as the reader leaves it
+        // time for.
+        if (watched_ != 0 && bytes != 0 && workings != nullptr && !read_.empty()) {
+            const char first = watched_;
+            const Watch what = watch_;
+            std::uint64_t* const busy_blocks = workings->busy_blocks.get();
+            std::string_view* const lines = workings->lines.get();
             lock.unlock();
-            scanner_.mark_busy_blocks(into, (bytes + kScanBlock - 1) / kScanBlock, busy_for, busy_blocks);
+            if (what == Watch::busy_blocks) {
+                scanner_.mark_busy_blocks(into, (bytes + kScanBlock - 1) / kScanBlock, first, busy_blocks);
+                filled.busy_for = first;
+                filled.busy_blocks = busy_blocks;
+            } else {
+                filled.found = {
+                    scanner_.plain_lines(into, 0, bytes, first, into[0] == first, lines, found_room_), lines};
+                filled.lines_for = first;
+            }
             lock.lock();
-        } else {
-            busy_for = 0;
         }
-        read_.push_back({into, bytes, error, busy_for, busy_blocks});
+        read_.push_back({into, error, filled});
         reads_.fetch_add(1, std::memory_order_release);
         finished_ = got <= 0;
         if (waited_for_) {
@@ -109,12 +139,12 @@ bool ReadAhead::read_soon(std::size_t reads_seen) const {
     return false;
 }
 
-std::uint64_t* ReadAhead::busy_blocks_of(const char* buffer) {
-    for (std::size_t i = 0; i < busy_owners_.size(); ++i) {
-        if (busy_owners_[i] == nullptr) busy_owners_[i] = buffer;
-        if (busy_owners_[i] == buffer) return busy_blocks_[i].get();
+ReadAhead::Workings* ReadAhead::workings_of(const char* buffer) {
+    for (Workings& workings : workings_) {
+        if (workings.buffer == nullptr) workings.buffer = buffer;
+        if (workings.buffer == buffer) return &workings;
     }
-    return nullptr;  // not reached: there are as many arrays as buffers
+    return nullptr;  // not reached: there are as many workings as buffers
 }
 
 ReadAhead::Filled ReadAhead::exchange(char*& buffer, const std::function<void()>& before_wait) {
@@ -147,7 +177,7 @@ ReadAhead::Filled ReadAhead::exchange(char*& buffer, const std::function<void()>
     free_.push_back(buffer);
     if (sleeping_ && free_.size() >= wake_at_) freed_.notify_one();
     buffer = next.data;
-    return {next.got, next.busy_for, next.busy_blocks};
+    return next.filled;
 }
 
 }  // namespace tollog::timeacct

@@ -113,7 +113,7 @@ TEST(BlockScan, EveryWidthAgreesWithTheNarrowest) {
                     if (got_scan.count != 0) {
                         ASSERT_EQ(got_scan.last_end, wanted_scan.last_end) << where;
                     }
-                    if (got_scan.stop == LineScan::Stop::line) {
+                    if (got_scan.stop == LineScan::Stop::line || got_scan.stop == LineScan::Stop::odd) {
                         ASSERT_EQ(got_scan.line, wanted_scan.line) << where;
                     }
                     for (std::size_t i = 0; i < got_scan.count; ++i)

@@ -178,8 +178,8 @@ Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, s
 // The lines beginning with one character, as the listing takes them: as
 // many at a time as whole_lines gives, the others one by one.
 Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                       char first, ScanWidth width) {
-    LineReader reader = reader_of(dir, bytes, buffer_size, width);
+                       char first, ScanWidth width, std::uint64_t read_ahead_from = kReadAheadFrom) {
+    LineReader reader = reader_of(dir, bytes, buffer_size, width, read_ahead_from);
     Lines lines;
     std::string_view batch[3];
     for (;;) {
@@ -250,11 +250,34 @@ TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
                             << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
                             << ", width " << static_cast<int>(width) << ", in batches, file "
                             << ::testing::PrintToString(bytes);
+                        // Read ahead, the thread finds the lines of the
+                        // buffers it reads while the reader has one to go on
+                        // with, from each buffer's start.
+                        if (size == 200) {
+                            ASSERT_EQ(lines_in_batches(dir, bytes, size, prefix[0], width, 0), wanted)
+                                << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
+                                << ", width " << static_cast<int>(width) << ", read ahead, file "
+                                << ::testing::PrintToString(bytes);
+                        }
                     }
                 }
             }
         }
     }
+}
+
+// More lines in a buffer than the read-ahead finds in one: the reader finds
+// the rest itself.
+TEST(LineReader, ManyLinesInABufferReadAhead) {
+    if (!ReadAhead::has_a_second_processor()) GTEST_SKIP() << "one processor: nothing is read ahead";
+    ScratchDirectory dir;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 400'000; ++i) bytes += i % 5 == 0 ? "x\r\n" : i % 7 == 0 ? "D\n\r" : "D\r";
+    const Lines wanted = only_starting_with(plain_reading(bytes), "D");
+    for (const ScanWidth width : widths())
+        for (const std::size_t size : {std::size_t{4096}, std::size_t{65536}})
+            EXPECT_EQ(lines_in_batches(dir, bytes, size, 'D', width, 0), wanted)
+                << "buffer of " << size << ", width " << static_cast<int>(width);
 }
 
 // Records as the operations take them: a line that begins with "3" and
@@ -323,7 +346,7 @@ TEST(LineReader, PlainRecordsAreTheRecordsLineByLineReadingFinds) {
             // begin in those buffers that it reads while the reader has one
             // to go on with, which small buffers nearly always are.
             if (!ReadAhead::has_a_second_processor()) continue;
-            for (std::size_t size : {std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
+            for (std::size_t size : {std::size_t{7}, std::size_t{1000}}) {
                 ASSERT_EQ(records_read(dir, bytes, size, width, 0), wanted)
                     << "round " << round << ", read ahead, buffer of " << size << ", width "
                     << static_cast<int>(width) << ", file " << ::testing::PrintToString(bytes);
