@@ -253,38 +253,42 @@ void LineReader::pass_to_data_end() {
 
 // The scanner finds the lines; the reader is moved once, after the last line
 // taken, not line by line.
-std::size_t LineReader::whole_lines(char first, std::string_view* lines, std::size_t room) {
-    if (room == 0 || !plain_first(first) || at_end() || open_) return 0;
+std::span<const std::string_view> LineReader::whole_lines(char first, std::size_t room) {
+    if (room == 0 || !plain_first(first) || at_end() || open_) return {};
     // A line that begins with a NUL or an LF is judged by the rules.
-    if (data_[pos_] == 0 || data_[pos_] == '\n') return 0;
+    if (data_[pos_] == 0 || data_[pos_] == '\n') return {};
     watch(first, ReadAhead::Watch::lines);
-    // The line at pos_ is judged by its byte: the one before it may be one
-    // that no bit was worked out for.
     LineScan scan;
-    if (!lines_found_ahead(first, lines, room, scan))
-        scan = scanner_.plain_lines(data_, pos_, end_, first, data_[pos_] == first, lines, room);
+    const std::string_view* lines = lines_found_ahead(first, room, scan);
+    if (lines == nullptr) {
+        // The line at pos_ is judged by its byte: the one before it may be
+        // one that no bit was worked out for.
+        lines = whole_lines_.data();
+        scan = scanner_.plain_lines(data_, pos_, end_, first, data_[pos_] == first, whole_lines_.data(),
+                                    std::min(room, whole_lines_.size()));
+    }
     if (scan.count != 0) {
         pos_ = scan.last_end + 1;
         lf_pending_ = true;
-        return scan.count;
+        return {lines, scan.count};
     }
     switch (scan.stop) {
         case LineScan::Stop::line:  // seek and take_line read it
             pos_ = scan.line;
             lf_pending_ = false;
-            return 0;
+            return {};
         case LineScan::Stop::end:
             // The lines to the end of the data are not wanted: the reading moves
             // past them, and past the line the end cuts, so that the reader
             // stands at a line start.
             pass_to_data_end();
             if (passing_) skip_line();
-            return 0;
+            return {};
         case LineScan::Stop::room:
         case LineScan::Stop::odd:
             break;
     }
-    return 0;
+    return {};
 }
 
 void LineReader::watch(char first, ReadAhead::Watch what) {
@@ -299,18 +303,18 @@ void LineReader::watch(char first, ReadAhead::Watch what) {
 // after pos_, a line start, it found what a scan from pos_ finds, up to
 // where it stopped. Lines that begin there are found by the bytes before
 // them alone, whatever came before.
-bool LineReader::lines_found_ahead(char first, std::string_view* lines, std::size_t room, LineScan& scan) {
-    if (ahead_worked_.lines_for != first) return false;
+const std::string_view* LineReader::lines_found_ahead(char first, std::size_t room, LineScan& scan) {
+    if (ahead_worked_.lines_for != first) return nullptr;
     const LineScan& ahead = ahead_worked_.found.scan;
     const std::string_view* found = ahead_worked_.found.lines;
     // Its lines are all there are up to the line or the odd byte it stopped
     // at; where it stopped for want of room, up to its last line.
     const bool stopped_at = ahead.stop == LineScan::Stop::line || ahead.stop == LineScan::Stop::odd;
-    if (stopped_at && pos_ > ahead.line) return false;
+    if (stopped_at && pos_ > ahead.line) return nullptr;
     while (found_next_ < ahead.count && found[found_next_].data() < data_ + pos_) ++found_next_;
     const std::size_t count = std::min(room, ahead.count - found_next_);
-    if (count == 0 && ahead.stop == LineScan::Stop::room) return false;
-    std::copy_n(found + found_next_, count, lines);
+    if (count == 0 && ahead.stop == LineScan::Stop::room) return nullptr;
+    const std::string_view* const lines = found + found_next_;
     found_next_ += count;
     scan = {};
     scan.count = count;
@@ -323,7 +327,7 @@ bool LineReader::lines_found_ahead(char first, std::string_view* lines, std::siz
     // room for, the reader's own scan goes on at the next call.
     scan.stop = count == room ? LineScan::Stop::room : ahead.stop;
     scan.line = ahead.line;
-    return true;
+    return lines;
 }
 
 std::size_t LineReader::plain_records(char first, char then, LinePairSink& sink) {

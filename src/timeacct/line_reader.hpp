@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -72,10 +73,11 @@ public:
     // The lines from here on that begin with `first` and lie whole in the
     // buffer with nothing the rules change, up to `room` of them, found in
     // one go; the lines between them are passed over, and the reader stands
-    // right after the last. Each stays valid until the next call on the
+    // right after the last. They stay valid until the next call on the
     // reader. Fewer than asked for, or none, where the buffer ends or a line
     // must be read by the rules: seek and take_line go on from there.
-    std::size_t whole_lines(char first, std::string_view* lines, std::size_t room);
+    std::span<const std::string_view> whole_lines(char first, std::size_t room = kWholeLines);
+    static constexpr std::size_t kWholeLines = 64;  // found by the reader itself in one go, at most
 
     // From here on, each line that begins with `first` and that the sink
     // takes for the start of a record, paired with the next line after it
@@ -230,8 +232,9 @@ private:
     // The read-ahead's part of the work that it does as it has time.
     void watch(char first, ReadAhead::Watch what);
     // plain_lines from pos_, told from the lines the read-ahead found in the
-    // buffer, where they say what it would find; false where they do not.
-    bool lines_found_ahead(char first, std::string_view* lines, std::size_t room, LineScan& scan);
+    // buffer where they say what it would find: the first of them, or
+    // nullptr where they do not.
+    const std::string_view* lines_found_ahead(char first, std::size_t room, LineScan& scan);
 
     FileDescriptor fd_;
     std::string name_;
@@ -258,7 +261,8 @@ private:
     std::size_t lead_end_ = kUnknown;
     ReadAhead::Filled ahead_worked_;  // what the read-ahead worked out in the buffer
     std::size_t found_next_ = 0;      // the first of its found lines not yet handed on
-    char watched_ = 0;                // what the read-ahead was asked to work out, and how
+    std::array<std::string_view, kWholeLines> whole_lines_{};  // those the reader finds itself
+    char watched_ = 0;  // what the read-ahead was asked to work out, and how
     ReadAhead::Watch watch_ = ReadAhead::Watch::busy_blocks;
     std::function<void()> before_refill_;
     std::function<void()> before_wait_;

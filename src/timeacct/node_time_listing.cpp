@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -132,15 +133,14 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
     // many at a time, the others one by one, and all are counted in one
     // place.
     constexpr char kDisconnect = kDisconnectPrefix.front();
-    std::array<std::string_view, 64> found;
     DisconnectParts parts;
     for (;;) {
-        const std::size_t n = lines.whole_lines(kDisconnect, found.data(), found.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const DisconnectParts::Parts whole = DisconnectParts::of(found[i]);
+        const std::span<const std::string_view> found = lines.whole_lines(kDisconnect, SIZE_MAX);
+        for (const std::string_view line : found) {
+            const DisconnectParts::Parts whole = DisconnectParts::of(line);
             count(whole.code, whole.field);
         }
-        if (n != 0) continue;
+        if (!found.empty()) continue;
         if (!lines.seek(kDisconnect)) break;
         parts.clear();
         lines.take_line(parts);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/failure.hpp"
@@ -103,14 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string_view prefix = kPrefixes[(prefix_choice + step) % std::size(kPrefixes)];
             // Now and then as the listing searches: many lines at a time.
             if (prefix.size() == 1 && (prefix_choice & 0x80) != 0) {
-                std::string_view batch[2];
-                const std::size_t n = reader.whole_lines(prefix.front(), batch, std::size(batch));
-                for (std::size_t i = 0; i < n; ++i) {
+                const std::span<const std::string_view> batch = reader.whole_lines(prefix.front(), 2);
+                for (const std::string_view line : batch) {
                     const std::optional<std::string> wanted = plain_next_line_starting_with(plain, prefix);
-                    FUZZ_CHECK(wanted && batch[i] == *wanted,
-                               "a batch of " + visible(prefix) + ", " + where());
+                    FUZZ_CHECK(wanted && line == *wanted, "a batch of " + visible(prefix) + ", " + where());
                 }
-                if (n != 0) continue;
+                if (!batch.empty()) continue;
             }
             const std::optional<std::string> expected = plain_next_line_starting_with(plain, prefix);
             const std::optional<std::string> found = next_line_starting_with(reader, prefix);

@@ -181,11 +181,10 @@ Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std:
                        char first, ScanWidth width, std::uint64_t read_ahead_from = kReadAheadFrom) {
     LineReader reader = reader_of(dir, bytes, buffer_size, width, read_ahead_from);
     Lines lines;
-    std::string_view batch[3];
     for (;;) {
-        const std::size_t n = reader.whole_lines(first, batch, std::size(batch));
-        lines.insert(lines.end(), batch, batch + n);
-        if (n != 0) continue;
+        const std::span<const std::string_view> batch = reader.whole_lines(first, 3);
+        lines.insert(lines.end(), batch.begin(), batch.end());
+        if (!batch.empty()) continue;
         if (!reader.seek(first)) break;
         lines.push_back(read_line(reader));
     }
