@@ -322,6 +322,18 @@ ratio3=$RATIO; fail3=$FAILED
 pairs_of run_wc "$tmp/unused/TOLLOG.TIM" -- run_tollog "$tmp/unused" "$keys2"
 ratio_unused=$RATIO; fail_unused=$FAILED
 unused_written=$(grep -c '^D CAPAL' "$tmp/unused/TOLLOG03.LOG" 2> /dev/null)
+# Item 1 against itself held to one processor, where nothing is read ahead:
+# what the second thread gained in this run. Near 1.0 the two threads ran
+# on processors of the machine that share one core underneath, and the
+# ratios to wc -l above are the slow ones (see the README).
+ratio_ahead=n/a
+if command -v taskset > /dev/null; then
+  cpus=$(taskset -pc $$ | sed 's/.*: //')
+  one_cpu=${cpus%%[-,]*}
+  run_tollog_one_cpu() { (cd "$1" && exec taskset -c "$one_cpu" "$tollog" < "$2" > /dev/null); }
+  pairs_of run_tollog_one_cpu "$tmp/big" "$keys1" -- run_tollog "$tmp/big" "$keys1"
+  ratio_ahead=${RATIO}x
+fi
 
 problem() { # exit failures, then wrong output
   if [ "$1" != 0 ]; then echo "$1 runs failed"; elif [ "$2" != 1 ]; then echo "wrong output"; fi
@@ -335,6 +347,7 @@ row "item 2 extraction / wc -l, $mid_name call log" "<= 1.3x" "${ratio2m}x" "$(v
 row "item 2 extraction / wc -l, $big_name call log" "<= 1.3x" "${ratio2}x" "$(verdict "$(pass_if at_most "$ratio2" 1.3)" "$p2")$few"
 row "item 3 listing / wc -l, $monthly_name monthly log" "<= 2.0x" "${ratio3}x" "$(verdict "$(pass_if at_most "$ratio3" 2.0)" "$p3")$few"
 row "item 2 / wc -l, $unused_name unused line + 100 records" "<= 2.0x" "${ratio_unused}x" "$(verdict "$(pass_if at_most "$ratio_unused" 2.0)" "$p_unused")$few"
+row "item 1 read ahead / on one processor, $big_name" "(told)" "$ratio_ahead" "-"
 
 # ---------------------------------------------------------------- goal 2
 
