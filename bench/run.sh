@@ -148,7 +148,8 @@ timed() {
   T=$((${EPOCHREALTIME/./} - start))
 }
 run_wc() { wc -l "$1" > /dev/null; }
-run_tollog() { (cd "$1" && exec "$tollog" < "$2" > /dev/null); }
+# A third argument holds the run to that processor (where nothing is read ahead).
+run_tollog() { (cd "$1" && exec ${3:+taskset -c "$3"} "$tollog" < "$2" > /dev/null); }
 run_awk() { (cd "$1" && awk -v month=03 -f "$bench/awk/month.awk" -f "$bench/awk/$2.awk" "$3" > /dev/null); }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -323,15 +324,13 @@ pairs_of run_wc "$tmp/unused/TOLLOG.TIM" -- run_tollog "$tmp/unused" "$keys2"
 ratio_unused=$RATIO; fail_unused=$FAILED
 unused_written=$(grep -c '^D CAPAL' "$tmp/unused/TOLLOG03.LOG" 2> /dev/null)
 # Item 1 against itself held to one processor, where nothing is read ahead:
-# what the second thread gained in this run. Near 1.0 the two threads ran
-# on processors of the machine that share one core underneath, and the
-# ratios to wc -l above are the slow ones (see the README).
+# what the second thread gained in this run. Near 1.0 it gained nothing,
+# and the ratios to wc -l above are likely the slow ones (the README says
+# when that happens).
 ratio_ahead=n/a
 if command -v taskset > /dev/null; then
   cpus=$(taskset -pc $$ | sed 's/.*: //')
-  one_cpu=${cpus%%[-,]*}
-  run_tollog_one_cpu() { (cd "$1" && exec taskset -c "$one_cpu" "$tollog" < "$2" > /dev/null); }
-  pairs_of run_tollog_one_cpu "$tmp/big" "$keys1" -- run_tollog "$tmp/big" "$keys1"
+  pairs_of run_tollog "$tmp/big" "$keys1" "${cpus%%[-,]*}" -- run_tollog "$tmp/big" "$keys1"
   ratio_ahead=${RATIO}x
 fi
 
