@@ -12,7 +12,7 @@ red="${esc}[48;5;124m"
 
 # Item 1 on the sample call log: the report's prompt on row 21.
 report_prompt() {
-    e2e_start 25 80 "$E2E_SOURCE/examples"
+    e2e_start 25 80 "$E2E_SAMPLE"
     e2e_wait_for "Show total time this month" || e2e_finish
     e2e_keys F1
     e2e_wait_for "What month (01..12)....?" || e2e_finish

@@ -3,7 +3,7 @@
 # the menu and at the key-wait prompt Ctrl+C is an ordinary key.
 source "$(dirname "$0")/lib.sh"
 
-e2e_start 25 80 "$E2E_SOURCE/examples"
+e2e_start 25 80 "$E2E_SAMPLE"
 e2e_wait_for "Wirestride Time Recorder" || e2e_finish
 # An ordinary key at the menu: only a redraw.
 e2e_keys C-c

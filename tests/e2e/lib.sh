@@ -5,7 +5,9 @@
 #
 # The program:
 #   e2e_start <rows> <columns> [directory]   start it in a new pane, in a copy
-#                                            of directory (or an empty one)
+#                                            of directory (or an empty one);
+#                                            E2E_SAMPLE holds the sample call
+#                                            log alone
 #   e2e_stop                                 end that session, to start another
 #   e2e_wait_exit [seconds]                  wait for the program to end
 #   e2e_wait_stopped                         wait until a SIGTSTP has stopped it
@@ -65,6 +67,10 @@ fi
 E2E_NAME="tollog-e2e-$$-$RANDOM"
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/$E2E_NAME.XXXXXX")
 E2E_FAILURES=0
+# The README's run command starts the program in examples/, so monthly logs
+# made there may stand beside the sample: the tests take the call log alone.
+E2E_SAMPLE=$E2E_DIR/sample
+mkdir "$E2E_SAMPLE" && cp "$E2E_SOURCE/examples/TOLLOG.TIM" "$E2E_SAMPLE/"
 
 e2e_tmux() { tmux -L "$E2E_NAME" -f /dev/null "$@"; }
 

@@ -1,10 +1,10 @@
 # Menu items 1 and 2 on the shipped sample call log in a real 80x25
 # terminal: the report shows the figures of several months, the extraction
-# writes March's monthly log. The program runs in a copy of examples/, so
+# writes March's monthly log. The program runs on a copy of the sample, so
 # the sample itself is never touched.
 source "$(dirname "$0")/lib.sh"
 
-e2e_start 25 80 "$E2E_SOURCE/examples"
+e2e_start 25 80 "$E2E_SAMPLE"
 e2e_wait_for "Show total time this month" || e2e_finish
 
 # Item 1 for one month: the first date, the last date and the totals, each

@@ -2,7 +2,7 @@
 # listing shows that month's hours and minutes per city node.
 source "$(dirname "$0")/lib.sh"
 
-e2e_start 25 80 "$E2E_SOURCE/examples"
+e2e_start 25 80 "$E2E_SAMPLE"
 e2e_wait_for "or press correct F-key" || e2e_finish
 
 # Item 2 makes TOLLOG3.LOG.

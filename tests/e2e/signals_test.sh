@@ -32,7 +32,7 @@ done
 # The same during a month entry, with the visible cursor in its shape.
 for scenario in "TERM 143" "HUP 129"; do
     read -r signal expected <<<"$scenario"
-    e2e_start 25 80 "$E2E_SOURCE/examples"
+    e2e_start 25 80 "$E2E_SAMPLE"
     e2e_wait_for "Wirestride Time Recorder" || e2e_finish
     e2e_keys F1
     e2e_wait_for "What month (01..12)....?" || e2e_finish

@@ -50,7 +50,7 @@ entries=(
     "a character without a CP437 code is refused (the euro sign)|\xe2\x82\xac3\r|3-02"
 )
 
-e2e_start 25 80 "$E2E_SOURCE/examples"
+e2e_start 25 80 "$E2E_SAMPLE"
 e2e_wait_for "Wirestride Time Recorder" || e2e_finish
 month_prompt() {
     e2e_keys F1

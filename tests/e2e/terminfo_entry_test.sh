@@ -31,7 +31,7 @@ e2e_stop
 # entry: F1 opens the report's month entry, and "3", Home, Ins, "0" there
 # make the month 03 of the report's dates.
 E2E_ENV="TERM=cons25 LANG=C.UTF-8"
-e2e_start 25 80 "$E2E_SOURCE/examples"
+e2e_start 25 80 "$E2E_SAMPLE"
 e2e_wait_for "Wirestride Time Recorder" || e2e_finish
 e2e_bytes 1b 5b 4d
 e2e_wait_for "What month (01..12)....?" || e2e_finish
