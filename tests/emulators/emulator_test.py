@@ -6,7 +6,8 @@ names of the monthly logs the program writes.
 
 Usage: emulator_test.py EMULATOR TOLLOG SOURCE_DIR
 Exit status 0 when every check passed (or failed where a failure is
-expected, see KNOWN), 1 otherwise, 77 when no X server can start here."""
+expected, see KNOWN), 1 otherwise, 77 (skipped) when a program the test
+needs is not installed or no X server can start here."""
 
 import glob
 import os
@@ -20,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cells import NAMES, PC, Cell, Grid, distance, glyph_problem, is_pc, looks_like  # noqa: E402
-from emulators import EMULATORS  # noqa: E402
+from emulators import EMULATORS, missing  # noqa: E402
 import x11  # noqa: E402
 
 # Checks that fail today in an emulator, with what is missing. A check
@@ -103,14 +104,17 @@ class Test:
         started when the test says so, with its exit status and terminal
         modes recorded after it."""
         d = self.dir
+        # Each file the test reads while the terminal runs is written under
+        # another name and renamed once complete: the test waits for the
+        # name, and then finds all of the content there.
         lines = ["cd " + sh(self.run_dir),
-                 "env > " + sh(f"{d}/env"),
+                 f"env > {sh(d)}/env.new && mv {sh(d)}/env.new {sh(d)}/env",
                  # Run 0 finds the cells: all 2000 in reverse video.
                  f"while [ ! -f {sh(d)}/go.0 ]; do sleep 0.02; done",
                  # A terminal may still settle its size just after it
                  # started: wait up to 10 s for 25 rows of 80.
                  "i=0; while [ \"$(stty size)\" != '25 80' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done",
-                 f"stty size > {sh(d)}/size",
+                 f"stty size > {sh(d)}/size.new && mv {sh(d)}/size.new {sh(d)}/size",
                  "printf '\\033[0;7m'; r=1",
                  "while [ $r -le 25 ]; do printf '\\033[%d;1H%80s' $r ''; r=$((r + 1)); done",
                  "printf '\\033[0m'"]
@@ -387,7 +391,10 @@ def find_grid(t):
         t.grid = Grid.find(before, shot, t.area)
         return t.grid is not None
 
-    size = open_wait(os.path.join(t.dir, "size"), timeout=20).split()
+    size = open_wait(os.path.join(t.dir, "size"), timeout=20)
+    if size is None:
+        t.fatal("the terminal is 80x25", "its size was not written within 20 s")
+    size = size.split()
     if size != ["25", "80"]:
         t.fatal("the terminal is 80x25", f"it is {'x'.join(reversed(size))}")
     t.wait_for("the cells in reverse video", filled)
@@ -587,6 +594,10 @@ def quit_runs(t):
 def main():
     if len(sys.argv) != 4 or sys.argv[1] not in EMULATORS:
         sys.exit(f"usage: {sys.argv[0]} {{{'|'.join(EMULATORS)}}} TOLLOG SOURCE_DIR")
+    gone = missing(EMULATORS[sys.argv[1]])
+    if gone:
+        print(f"skipped: not installed: {', '.join(gone)}")
+        sys.exit(77)
     t = Test(sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
     started = time.monotonic()
     try:
@@ -596,7 +607,10 @@ def main():
             print(f"skipped: {e}")
             sys.exit(77)
         version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", t.emulator_kind.package], capture_output=True, text=True)
-        env = dict(line.split("=", 1) for line in open_wait(os.path.join(t.dir, "env")).splitlines() if "=" in line)
+        env_text = open_wait(os.path.join(t.dir, "env"))
+        if env_text is None:
+            t.fatal("the terminal runs its command", "no environment written within 10 s; " + t.log_tail())
+        env = dict(line.split("=", 1) for line in env_text.splitlines() if "=" in line)
         print(f"{t.name} {version.stdout or '?'} on {t.display}: TERM={env.get('TERM')}"
               + "".join(f" {k}={env[k]}" for k in ("COLORTERM", "VTE_VERSION", "KONSOLE_VERSION", "XTERM_VERSION",
                                                     "TERM_PROGRAM") if k in env))
@@ -615,8 +629,12 @@ def main():
 
 
 def open_wait(path, timeout=10):
+    """The content of a file the terminal's command renames into place once
+    it is complete, or None if it is not there within the time."""
     deadline = time.monotonic() + timeout
-    while not os.path.exists(path) and time.monotonic() < deadline:
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            return None
         time.sleep(0.05)
     with open(path) as f:
         return f.read()

@@ -3,6 +3,8 @@
 window, the Debian package it comes from, and the keys it keeps for
 itself."""
 
+import shutil
+import subprocess
 from dataclasses import dataclass, field
 from typing import Callable
 
@@ -50,22 +52,42 @@ class Emulator:
     command: Callable[[list], list]  # the argv that runs a command in it
     window_class: str
     package: str  # the Debian package, for its version
+    program: str  # the emulator's program, looked for before the test starts
     env: dict = field(default_factory=dict)
     # Keys the terminal acts on itself with its default settings: the
     # program never sees them, and they are not typed there.
     taken: tuple = ()
+    # Other programs its command runs, each with the package that has it.
+    helpers: tuple = ()
 
 
 # Software rendering: there is no GPU under Xvfb.
 _GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 
 EMULATORS = {
-    "xterm": Emulator(_xterm, "xterm", "xterm"),
-    "rxvt-unicode": Emulator(_urxvt, "URxvt", "rxvt-unicode"),
-    "st": Emulator(_st, "st", "stterm"),
-    "xfce4-terminal": Emulator(_xfce4, "Xfce4-terminal", "xfce4-terminal", taken=("F1", "F10", "F11")),
-    "konsole": Emulator(_konsole, "konsole", "konsole"),
-    "mlterm": Emulator(_mlterm, "mlterm", "mlterm"),
-    "kitty": Emulator(_kitty, "kitty", "kitty", env=_GL),
-    "alacritty": Emulator(_alacritty, "Alacritty", "alacritty", env=_GL),
+    "xterm": Emulator(_xterm, "xterm", "xterm", "xterm"),
+    "rxvt-unicode": Emulator(_urxvt, "URxvt", "rxvt-unicode", "urxvt"),
+    "st": Emulator(_st, "st", "stterm", "stterm"),
+    "xfce4-terminal": Emulator(_xfce4, "Xfce4-terminal", "xfce4-terminal", "xfce4-terminal", taken=("F1", "F10", "F11"),
+                                 helpers=(("dbus-run-session", "dbus-daemon"),)),
+    "konsole": Emulator(_konsole, "konsole", "konsole", "konsole"),
+    "mlterm": Emulator(_mlterm, "mlterm", "mlterm", "mlterm"),
+    "kitty": Emulator(_kitty, "kitty", "kitty", "kitty", env=_GL),
+    "alacritty": Emulator(_alacritty, "Alacritty", "alacritty", "alacritty", env=_GL),
 }
+
+# What every test needs besides the emulator: the X server, the tool that
+# types keys and finds windows, the one that takes screenshots.
+COMMON = (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("xwd", "x11-apps"))
+
+
+def missing(emulator):
+    """The programs the test of this emulator needs that are not installed,
+    each with its package, and the font if it is missing."""
+    needed = COMMON + ((emulator.program, emulator.package),) + emulator.helpers
+    gone = [f"{program} ({package})" for program, package in needed if shutil.which(program) is None]
+    if shutil.which("fc-list") is not None:
+        fonts = subprocess.run(["fc-list", f":family={FONT}", "family"], capture_output=True, text=True).stdout
+        if not fonts.strip():
+            gone.append(f"the font {FONT} (fonts-dejavu-core)")
+    return gone
