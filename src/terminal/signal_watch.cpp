@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <iterator>
 
+#include "terminal/abrupt_end_removal.hpp"
 #include "terminal/program_exit.hpp"
 
 namespace tollog::terminal {
@@ -131,6 +132,7 @@ void on_end(int signal) {
     if (!state.termination.compare_exchange_strong(none, signal)) {
         // The program has not unwound since the first one: leave at once.
         give_back_once();
+        AbruptEndRemoval::remove_all();
         die_by(signal);
     }
     wake();
@@ -139,6 +141,7 @@ void on_end(int signal) {
 
 void on_crash(int signal) {
     give_back_once();
+    AbruptEndRemoval::remove_all();
     die_by(signal);
 }
 

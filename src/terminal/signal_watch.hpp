@@ -24,13 +24,14 @@ struct TerminalHandover {
 enum class SignalRole {
     // Noted, and the program unwinds at the next look at the signals
     // (end_if_terminated): files closed, the terminal given back, status
-    // 128 + n. A second one before that gives the terminal back and dies
-    // by the signal at once. One that was ignored when the watch began
-    // (nohup) stays ignored. No system call restarts after it, so a read
-    // or write that waits ends.
+    // 128 + n. A second one before that gives the terminal back, removes
+    // the files of AbruptEndRemoval and dies by the signal at once. One
+    // that was ignored when the watch began (nohup) stays ignored. No
+    // system call restarts after it, so a read or write that waits ends.
     Ends,
-    // The terminal given back in the handler, then death by the same
-    // signal, as its default action has it (a core where it dumps one).
+    // The terminal given back and the files of AbruptEndRemoval removed in
+    // the handler, then death by the same signal, as its default action
+    // has it (a core where it dumps one).
     Crashes,
     // Noted; the main path gives the terminal back and stops.
     Stops,

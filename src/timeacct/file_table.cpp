@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "base/failure.hpp"
 #include "terminal/cp437.hpp"
@@ -88,6 +89,7 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
         if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
             throw_system_failure(errno, "cannot open", path);
     }
+    read_identities_[slot] = FileIdentity{status.st_dev, status.st_ino};
     readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size,
                                                   options_.width, options_.read_ahead_from);
     readers_[slot]->before_wait(before_wait_);
@@ -99,7 +101,26 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
 
 void FileTable::open_for_writing(std::string_view name, int channel) {
     const std::size_t slot = free_slot(channel);
-    writers_[slot] = std::make_unique<Writing>(checked_name(name, names_));
+    std::vector<FileIdentity> being_read;
+    for (std::size_t other = 0; other < kChannels; ++other)
+        if (readers_[other]) being_read.push_back(read_identities_[other]);
+    writers_[slot] = std::make_unique<Writing>(checked_name(name, names_), being_read);
+}
+
+FileTable::Writing::Writing(std::string name, std::span<const FileIdentity> being_read)
+    : file(name, being_read), lines(file.fd(), std::move(name)) {
+    if (file.way() == ReplacementFile::Way::InPlace)
+        lines.before_first_write([this] { file.begin_writing(); });
+}
+
+FileTable::Writing::~Writing() {
+    // Rewritten in place, the file keeps the lines written before the
+    // work was abandoned, those still in the buffer included.
+    if (file.way() != ReplacementFile::Way::InPlace || lines.failed()) return;
+    try {
+        lines.flush();
+    } catch (const Failure&) {
+    }
 }
 
 void FileTable::close(int channel) {

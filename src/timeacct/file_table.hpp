@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,11 +48,15 @@ public:
     // An existing file; its first line is read next. Read-only: the file is
     // never written, renamed or deleted.
     void open_for_reading(std::string_view name, int channel);
-    // A new file, written under a temporary name (ReplacementFile): the
-    // file of that name, if any, is replaced when the channel is closed
-    // with close() or close_all(), and stays exactly as it was when the
-    // channel is abandoned (a failed write, close_all_quietly(), the end of
-    // the table).
+    // A new file, made apart from the file of that name (ReplacementFile):
+    // that file, if any, is replaced when the channel is closed with
+    // close() or close_all(), and stays exactly as it was when the channel
+    // is abandoned (a failed write, close_all_quietly(), the end of the
+    // table). An earlier file this user may not write fails here and
+    // stays. In a directory this user may not write, an earlier file that
+    // the user may write (one link, not a file being read) is rewritten in
+    // place instead: emptied at the first write, it keeps what was written
+    // when the channel is abandoned.
     void open_for_writing(std::string_view name, int channel);
     // True when no byte is left or the next byte is 26 (Ctrl-Z).
     bool end_of_file(int channel) { return reader(channel).at_end(); }
@@ -95,7 +100,8 @@ public:
     // Closes every channel and raises nothing: for the failure trap, which
     // has already shown the notice for the failure that left the files
     // open. A file being written is abandoned, not put in place: what the
-    // failed work wrote is not a whole file.
+    // failed work wrote is not a whole file (one rewritten in place keeps
+    // it, as it must).
     void close_all_quietly() noexcept;
     bool is_open(int channel) const noexcept;
 
@@ -104,7 +110,10 @@ private:
 
     // A file being made, and its lines on the way in.
     struct Writing {
-        explicit Writing(std::string name) : file(name), lines(file.fd(), std::move(name)) {}
+        Writing(std::string name, std::span<const FileIdentity> being_read);
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+        ~Writing();
         ReplacementFile file;
         LineWriter lines;
     };
@@ -116,6 +125,7 @@ private:
     ReadOptions options_;
     std::array<std::unique_ptr<LineReader>, kChannels> readers_;
     std::array<std::function<void()>, kChannels> refill_hooks_;
+    std::array<FileIdentity, kChannels> read_identities_{};
     std::array<std::unique_ptr<Writing>, kChannels> writers_;
     std::function<void()> before_wait_;
     NameEncoding names_;

@@ -41,6 +41,16 @@ void LineWriter::put(std::string_view bytes) {
 }
 
 void LineWriter::write_all(const char* bytes, std::size_t count) {
+    if (count > 0 && before_first_write_) [[unlikely]] {
+        const std::function<void()> hook = std::exchange(before_first_write_, nullptr);
+        try {
+            hook();
+        } catch (...) {
+            failed_ = true;
+            used_ = 0;
+            throw;
+        }
+    }
     while (count > 0) {
         const ssize_t done = ::write(fd_, bytes, count);
         if (done < 0 && errno == EINTR) continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ public:
     // Writes out what is buffered; a Failure when that fails.
     void flush();
     bool failed() const noexcept { return failed_; }
+    // Called once, before the first byte goes to the descriptor; a Failure
+    // it raises is the writer's (failed() tells).
+    void before_first_write(std::function<void()> hook) { before_first_write_ = std::move(hook); }
 
 private:
     void put(std::string_view bytes);
@@ -37,6 +41,7 @@ private:
     std::size_t capacity_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    std::function<void()> before_first_write_;
 };
 
 }  // namespace tollog::timeacct

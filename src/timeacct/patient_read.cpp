@@ -1,5 +1,7 @@
 #include "timeacct/patient_read.hpp"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -10,6 +12,22 @@
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
+namespace {
+
+// A FIFO opened without waiting reads as ended (0) until a writer comes.
+// The FIFO tells a reader that has not met a writer yet from one whose
+// writers have all gone: only the latter sees POLLHUP. So 0 from a FIFO
+// that shows neither data nor a hang-up means no writer has come yet,
+// and the reader waits for one, as a blocking open would.
+bool awaits_first_writer(int fd) noexcept {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return false;
+    pollfd look{fd, POLLIN, 0};
+    const int ready = ::poll(&look, 1, 0);
+    return ready == 0 || (ready < 0 && errno == EINTR);
+}
+
+}  // namespace
 
 std::size_t read_patiently(int fd, char* into, std::size_t size, const std::function<void()>& before_wait,
                            std::string_view name) {
@@ -20,7 +38,13 @@ std::size_t read_patiently(int fd, char* into, std::size_t size, const std::func
     for (;;) {
         const ssize_t got =
             try_without_waiting ? ::preadv2(fd, &into_buffer, 1, -1, RWF_NOWAIT) : ::read(fd, into, size);
-        if (got >= 0) return static_cast<std::size_t>(got);
+        if (got > 0 || (got == 0 && (size == 0 || !awaits_first_writer(fd))))
+            return static_cast<std::size_t>(got);
+        if (got == 0) {
+            if (before_wait) before_wait();
+            terminal::wait_until_readable(fd);
+            continue;
+        }
         const int error = errno;
         if (error == EINTR) {
             terminal::end_if_terminated();

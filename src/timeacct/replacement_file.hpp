@@ -1,40 +1,81 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
+#include <span>
 #include <string>
 
+#include "terminal/abrupt_end_removal.hpp"
 #include "timeacct/file_descriptor.hpp"
 
 namespace tollog::timeacct {
 
-// A file of the current directory made anew under a temporary name and
-// renamed over its own name once it is complete. Whatever stood at the name
-// before (an earlier file, a symbolic or hard link to any other file, the
-// call log included) is replaced, never written through, and stays exactly
-// as it was until the rename; a reader sees the old file or the new one,
-// never half of each.
+// Which file a name or a descriptor leads to.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// A file of the current directory made anew and put at its name once it is
+// complete. Whatever stood at the name before (an earlier file, a symbolic
+// or hard link to any other file, the call log included) is replaced,
+// never written through, and stays exactly as it was until then; a reader
+// sees the old file or the new one, never half of each.
 //
-// The temporary name begins with ".tollog-", which no name the program
-// makes begins with, and is created with O_EXCL, so it never meets a file
-// that is there; its mode is that of an ordinary new file (0666 less the
-// umask). It is removed on every way out that does not rename it.
+// The new file is made without a name (O_TMPFILE), so that no ending of
+// the program, SIGKILL included, leaves anything of it behind; where the
+// file system cannot do that, under a temporary name beginning with
+// ".tollog-" (which no name the program makes begins with), removed on
+// every way out that does not rename it, a crash and a second terminating
+// signal included. Once complete it is linked at the name when nothing
+// stands there, or else under a temporary name renamed over the earlier
+// file at once.
+//
+// An earlier regular file lends the new one its protection: its mode, its
+// access ACL, and its owner and group where the process may set them; if
+// the group cannot be kept, the new file's group gets no more than others
+// had. A regular file this user may not write is not replaced: the
+// constructor fails, and the file stays. With no earlier regular file the
+// new one has the mode of an ordinary new file (0666 less the umask).
+//
+// Where the directory takes no new file but the earlier file may be
+// written, that file is rewritten in place, if it is a regular file of one
+// link and none of `untouchable` (the files being read): it is emptied
+// just before the first byte is written (begin_writing), and then holds
+// whatever was written, complete or not.
 class ReplacementFile {
 public:
-    // Creates the temporary file. `name` holds no "/" (the caller checks).
-    explicit ReplacementFile(std::string name);
+    enum class Way {
+        Unnamed,  // made without a name, linked when complete
+        Named,    // made under a temporary name, renamed when complete
+        InPlace,  // the earlier file itself, rewritten
+    };
+
+    // Makes the new file. `name` holds no "/" (the caller checks). Tests
+    // choose Way::Named to take the path of a file system without
+    // O_TMPFILE; Way::InPlace is never chosen, only fallen back to.
+    explicit ReplacementFile(std::string name, std::span<const FileIdentity> untouchable = {},
+                             Way preferred = Way::Unnamed);
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile();
 
-    // The temporary file, open for writing.
+    // The new file, open for writing.
     int fd() const noexcept { return fd_.get(); }
+    Way way() const noexcept { return way_; }
 
-    // Closes the temporary file and renames it over the name; every step is
-    // checked, and a Failure leaves the earlier file as it was (the
-    // temporary file goes with the object). A terminating signal that has
-    // come by now ends the program instead, and the earlier file stays too.
+    // To be called before the first byte is written to fd(): a file
+    // rewritten in place loses its earlier content here, not before.
+    void begin_writing();
+
+    // Gives the complete file its name; every step is checked, and a
+    // Failure leaves the earlier file as it was (the new file goes with the
+    // object). A terminating signal that has come by now ends the program
+    // instead, and the earlier file stays too. A file rewritten in place is
+    // closed (and emptied, if nothing was written).
     void put_in_place();
-
-    const std::string& temporary_name() const noexcept { return temporary_; }
 
     // Whether put_in_place() makes the data durable before the rename
     // (fsync), so that a machine that goes down right after it finds the
@@ -45,9 +86,26 @@ public:
     static constexpr bool kSyncBeforeRename = false;
 
 private:
+    void look_at_earlier(std::span<const FileIdentity> untouchable);
+    bool make_unnamed();
+    bool make_named();
+    void rewrite_in_place(int create_error, std::span<const FileIdentity> untouchable);
+    void take_earlier_protection();
+    void place_unnamed();
+    void place_named();
+
     std::string name_;
-    std::string temporary_;
+    Way way_ = Way::Unnamed;
     FileDescriptor fd_;
+    // The regular file that stands at the name, if any: open for writing
+    // (which tells that this user may write it), or for reading when it is
+    // one of the untouchable files.
+    FileDescriptor earlier_;
+    bool earlier_untouchable_ = false;
+    std::optional<std::string> earlier_acl_;
+    std::string temporary_;  // Way::Named
+    std::optional<terminal::AbruptEndRemoval> removal_;
+    bool begun_ = false;
     bool placed_ = false;
 };
 
