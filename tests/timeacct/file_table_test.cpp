@@ -126,7 +126,8 @@ TEST(FileTable, WritesLinesWithCrLf) {
 }
 
 // The file of that name stays as it was while the new one is written, and
-// is replaced at the close by a file of the mode an ordinary new file has.
+// is replaced at the close by a file of its mode; with no file there, the
+// new one has the mode an ordinary new file has.
 TEST(FileTable, ClosingReplacesTheFileOfThatName) {
     ScratchDirectory dir;
     dir.write_file("TOLLOG05.LOG", "old content\r\nmore\r\n");
@@ -136,17 +137,20 @@ TEST(FileTable, ClosingReplacesTheFileOfThatName) {
     files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
     files.write_line(kWriteChannel, std::string(100'000, 'n'));
     EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), "old content\r\nmore\r\n") << "not touched before the close";
+    EXPECT_EQ(dir.listing(), "TOLLOG05.LOG\n") << "the new file has no name yet";
     files.close_all();
-    ::umask(umask_before);
     EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), std::string(100'000, 'n') + "\r\n");
     EXPECT_EQ(dir.listing(), "TOLLOG05.LOG\n") << "no temporary file is left";
     struct stat status {};
     ASSERT_EQ(::lstat("TOLLOG05.LOG", &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 
-    files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
+    files.open_for_writing("TOLLOG06.LOG", kWriteChannel);
     files.close(kWriteChannel);
-    EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), "") << "nothing written: an empty file";
+    ::umask(umask_before);
+    EXPECT_EQ(dir.read_file("TOLLOG06.LOG"), "") << "nothing written: an empty file";
+    ASSERT_EQ(::lstat("TOLLOG06.LOG", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
 }
 
 // A link at the name, to the call log or to any file anywhere, is replaced
