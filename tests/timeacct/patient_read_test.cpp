@@ -96,5 +96,47 @@ TEST(PatientRead, ATerminatingSignalEndsTheWait) {
     EXPECT_EQ(waits, 1);
 }
 
+// A FIFO that no writer has opened yet reads as ended to a reader that did
+// not wait at the open: the read waits for a writer instead, as a reader
+// that waited at the open would, and the FIFO ends only once its writer
+// has gone. A terminating signal ends that wait too.
+TEST(PatientRead, AFifoWithoutAWriterWaitsForOne) {
+    for (const bool terminated : {false, true}) {
+        SCOPED_TRACE(terminated ? "ended by a signal" : "a writer comes");
+        ScratchDirectory directory;
+        ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+        const FileDescriptor reader(::open("fifo", O_RDONLY | O_NONBLOCK));
+        const terminal::SignalWatch watch;
+        int waits = 0;
+        std::thread other([terminated] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (terminated) {
+                ::kill(::getpid(), SIGTERM);
+                return;
+            }
+            const FileDescriptor writer(::open("fifo", O_WRONLY));
+            [[maybe_unused]] const ssize_t n = ::write(writer.get(), "3/01/87\r\n", 9);
+        });
+        std::string got;
+        std::optional<int> status;
+        char buffer[64];
+        try {
+            for (std::size_t n; (n = read_patiently(
+                                     reader.get(), buffer, sizeof buffer, [&] { ++waits; }, "fifo")) > 0;)
+                got.append(buffer, n);
+        } catch (const terminal::ProgramExit& exit) {
+            status = exit.status();
+        }
+        other.join();
+        EXPECT_GE(waits, 1);
+        if (terminated) {
+            EXPECT_EQ(status, 128 + SIGTERM);
+        } else {
+            EXPECT_EQ(got, "3/01/87\r\n");
+            EXPECT_EQ(status, std::nullopt);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tollog::timeacct

@@ -35,7 +35,9 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 
-const char* way_name(Way way) { return way == Way::Unnamed ? "unnamed" : way == Way::Named ? "named" : "in place"; }
+const char* way_name(Way way) {
+    return way == Way::Unnamed ? "unnamed" : way == Way::Named ? "named" : "in place";
+}
 
 void write_all(int fd, std::string_view bytes) {
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -95,7 +97,8 @@ std::string as_nobody(const std::function<std::string()>& work) {
     ::close(pipe_fds[1]);
     std::string said;
     char buffer[256];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
     ::close(pipe_fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -106,7 +109,8 @@ std::string read_file(const char* name) {
     const FileDescriptor fd(::open(name, O_RDONLY));
     std::string bytes;
     char buffer[256];
-    for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(n));
     return bytes;
 }
 
@@ -117,7 +121,8 @@ std::string read_file(const char* name) {
 TEST(ReplacementFile, PutsTheCompleteFileAtTheNameAndLeavesNoOtherName) {
     for (const Way way : {Way::Unnamed, Way::Named}) {
         for (const bool earlier : {false, true}) {
-            SCOPED_TRACE(std::string(way_name(way)) + (earlier ? ", over an earlier file" : ", at a free name"));
+            SCOPED_TRACE(std::string(way_name(way)) +
+                         (earlier ? ", over an earlier file" : ", at a free name"));
             ScratchDirectory dir;
             if (earlier) dir.write_file("TOLLOG03.LOG", "earlier\r\n");
             {
@@ -223,7 +228,7 @@ TEST(ReplacementFile, InADirectoryThatTakesNoNewFileTheEarlierFileIsRewrittenInP
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a directory the test user may not write";
     struct Case {
         const char* what;
-        std::function<void()> prepare;  // as root, the directory still writable
+        std::function<void()> prepare;      // as root, the directory still writable
         std::function<std::string()> work;  // as nobody
         const char* log_after;
     };
@@ -272,7 +277,8 @@ TEST(ReplacementFile, InADirectoryThatTakesNoNewFileTheEarlierFileIsRewrittenInP
                             "not refused");
          },
          "earlier\r\n"},
-        {"a symbolic link", [] {
+        {"a symbolic link",
+         [] {
              std::filesystem::rename("TOLLOG03.LOG", "other");
              std::filesystem::create_symlink("other", "TOLLOG03.LOG");
          },
@@ -319,9 +325,11 @@ TEST(ReplacementFile, AnAbruptEndLeavesNoTemporaryFile) {
         int signal;
         int times;
     };
-    for (const Case c : {Case{Way::Named, SIGSEGV, 1}, Case{Way::Named, SIGABRT, 1}, Case{Way::Named, SIGTERM, 2},
-                         Case{Way::Unnamed, SIGKILL, 1}, Case{Way::Unnamed, SIGTERM, 2}}) {
-        SCOPED_TRACE(std::string(way_name(c.way)) + ", " + ::strsignal(c.signal) + " x" + std::to_string(c.times));
+    for (const Case c :
+         {Case{Way::Named, SIGSEGV, 1}, Case{Way::Named, SIGABRT, 1}, Case{Way::Named, SIGTERM, 2},
+          Case{Way::Unnamed, SIGKILL, 1}, Case{Way::Unnamed, SIGTERM, 2}}) {
+        SCOPED_TRACE(std::string(way_name(c.way)) + ", " + ::strsignal(c.signal) + " x" +
+                     std::to_string(c.times));
         ScratchDirectory dir;
         dir.write_file("TOLLOG03.LOG", "earlier\r\n");
         const pid_t child = ::fork();
