@@ -2,7 +2,10 @@
 # case after the other: broken call logs, monthly logs that cannot be
 # written, huge lines, too little memory, links at the monthly log's name,
 # size limits and full disks, signals, closed standard descriptors, FIFOs
-# that send nothing, a month outside ASCII, a keyboard typing noise. Every
+# that send nothing or have no writer, endings by SIGKILL and crashes
+# while a monthly log is made, an earlier monthly log's protection and a
+# directory the user may not write, a month outside ASCII, a keyboard
+# typing noise. Every
 # case must end in the error notice and the menu (or in the normal path),
 # then leave through item 4 with status 0 (or as the signal has it) and
 # the terminal restored; the call log stays byte for byte and no file but
@@ -473,6 +476,153 @@ if start_program && item_works 2 é; then
     [ -f "$RUN/TOLLOGé.LOG" ] || e2e_fail "$CASE: no TOLLOGé.LOG: $(cd "$RUN" && ls | od -c | head -5)"
 fi
 case_end
+
+# --- A call log nobody writes, abrupt endings, the earlier log's protection. ---
+
+# A FIFO as the call log that no writer ever opens: the item waits for one
+# with its announcement on the screen, as a reader that waits at the open
+# would; an earlier monthly log of some megabytes stays exactly as it was,
+# and SIGTERM ends the wait.
+case_begin fifo_call_log_no_writer
+head -c 5000000 /dev/zero | tr '\0' 'x' >"$RUN/TOLLOG03.LOG"
+mkfifo "$RUN/TOLLOG.TIM"
+if start_program && take_item 2 03 && e2e_wait_for "Name TOLLOG03.LOG on present drive"; then
+    e2e_settle
+    e2e_screen | grep -qF "Press Any Key" && e2e_fail "$CASE: the item did not wait for a writer"
+    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed while the item waited"
+    kill -s TERM "$(program_pid)"
+    e2e_wait_exit 5
+    [ "$(e2e_status)" = 143 ] || e2e_fail "$CASE: exit status $(e2e_status), expected 143"
+    e2e_expect_terminal_restored
+    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+fi
+case_end
+
+# The same FIFO, and a writer comes once the item waits: the item reads all
+# it sends, up to the writer's end, and makes the month's log of it.
+case_begin fifo_call_log_writer_comes_later
+EXPECTED_LOG=TOLLOG03.LOG
+earlier_log
+mkfifo "$RUN/TOLLOG.TIM"
+if start_program && take_item 2 03 && e2e_wait_for "Name TOLLOG03.LOG on present drive"; then
+    e2e_settle
+    cat "$SAMPLE" >"$RUN/TOLLOG.TIM"
+    BEFORE=$(manifest)  # the FIFO's time of change is the writer's
+    e2e_wait_for "Press Any Key to Continue" 10 && back_to_menu && quit_and_check
+    monthly_log_made
+fi
+case_end
+
+# The program ends abruptly while item 2 writes the new monthly log (the
+# call log a FIFO whose writer has sent some records and then nothing):
+# killed, crashed, or a second SIGTERM at once after the first. The earlier
+# monthly log stays as it was and no temporary file is left.
+abrupt_end_case() {
+    local name=$1 status=$2
+    shift 2
+    case_begin "$name"
+    earlier_log
+    mkfifo "$RUN/TOLLOG.TIM"
+    fifo_writer "$RUN/TOLLOG.TIM" "$(head -c 3000 "$SAMPLE")"
+    # No core file in the directory.
+    if start_program "" "ulimit -c 0" && take_item 2 03 && e2e_wait_for "Name TOLLOG03.LOG on present drive"; then
+        e2e_settle
+        local pid signal
+        pid=$(program_pid)
+        for signal in "$@"; do kill -s "$signal" "$pid"; done
+        e2e_wait_exit 5
+        [ "$(e2e_status)" = "$status" ] || e2e_fail "$CASE: exit status $(e2e_status), expected $status"
+        # Nothing gives the terminal back after SIGKILL.
+        [ "$1" = KILL ] || e2e_expect_terminal_restored
+        if [ "$(manifest)" != "$BEFORE" ]; then
+            e2e_fail "$CASE: the directory changed"
+            diff <(echo "$BEFORE") <(manifest)
+        fi
+    fi
+    kill "$FIFO_WRITER" 2>/dev/null
+    wait "$FIFO_WRITER" 2>/dev/null
+    case_end
+}
+if python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY, 0o600))' "$E2E_DIR" 2>/dev/null; then
+    abrupt_end_case abrupt_end_kill 137 KILL
+else
+    CASE=abrupt_end_kill
+    case_skip "the file system here makes no unnamed files, and nothing can answer SIGKILL"
+fi
+abrupt_end_case abrupt_end_segv 139 SEGV
+abrupt_end_case abrupt_end_bus 135 BUS
+abrupt_end_case abrupt_end_abrt 134 ABRT
+abrupt_end_case abrupt_end_second_term 143 TERM TERM
+
+# An earlier monthly log its owner made read-only, item 2 as that owner
+# (not root) in a directory the owner may write: the notice, the log as it
+# was.
+case_begin earlier_log_read_only
+if [ -n "$PLAIN_USER" ]; then
+    sample_call_log
+    earlier_log
+    chmod 444 "$RUN/TOLLOG03.LOG"
+    chown "$PLAIN_USER" "$RUN" "$RUN/TOLLOG03.LOG" 2>/dev/null
+    start_program "$PLAIN_USER" && item_fails 2 03 && quit_and_check
+    case_end
+else
+    case_skip "running as root without a way to make an unprivileged user"
+fi
+
+# An earlier monthly log of mode 0600, another owner and an access ACL that
+# lets one more user read it; item 2 as root: the new log has the same
+# mode, owner, group and ACL.
+acl_of() {
+    python3 -c 'import os, sys
+try: print(os.getxattr(sys.argv[1], "system.posix_acl_access", follow_symlinks=False).hex())
+except OSError as e: print("none", e.errno)' "$1"
+}
+case_begin earlier_log_protection
+if [ "$(id -u)" = 0 ] && [ -n "$PLAIN_USER" ]; then
+    EXPECTED_LOG=TOLLOG03.LOG
+    sample_call_log
+    earlier_log
+    chown "$PLAIN_USER:$(id -gn "$PLAIN_USER")" "$RUN/TOLLOG03.LOG"
+    chmod 600 "$RUN/TOLLOG03.LOG"
+    # user::rw- user:<uid of nobody>:r-- group::--- mask::r-- other::---
+    python3 -c 'import os, struct, sys
+none = 0xffffffff
+entries = [(1, 6, none), (2, 4, 65534), (4, 0, none), (0x10, 4, none), (0x20, 0, none)]
+acl = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *e) for e in entries)
+os.setxattr(sys.argv[1], "system.posix_acl_access", acl)' "$RUN/TOLLOG03.LOG" 2>/dev/null
+    protection_before="$(stat -c '%a %U %G' "$RUN/TOLLOG03.LOG") $(acl_of "$RUN/TOLLOG03.LOG")"
+    inode_before=$(stat -c %i "$RUN/TOLLOG03.LOG")
+    if start_program && item_works 2 03; then
+        back_to_menu && quit_and_check
+        monthly_log_made
+        protection_after="$(stat -c '%a %U %G' "$RUN/TOLLOG03.LOG") $(acl_of "$RUN/TOLLOG03.LOG")"
+        [ "$protection_after" = "$protection_before" ] ||
+            e2e_fail "$CASE: the new log's protection is $protection_after, the earlier one's $protection_before"
+        [ "$(stat -c %i "$RUN/TOLLOG03.LOG")" != "$inode_before" ] || e2e_fail "$CASE: the earlier log was written in place"
+    fi
+    case_end
+else
+    case_skip "needs root and another user"
+fi
+
+# A directory this user may not write, holding a monthly log the user may
+# write: item 2 rewrites that log in place with the month's records.
+case_begin read_only_directory_writable_log
+if [ "$(id -u)" = 0 ] && [ -n "$PLAIN_USER" ]; then
+    EXPECTED_LOG=TOLLOG03.LOG
+    sample_call_log
+    earlier_log
+    chown "$PLAIN_USER" "$RUN/TOLLOG03.LOG"
+    inode_before=$(stat -c %i "$RUN/TOLLOG03.LOG")
+    if start_program "$PLAIN_USER" && item_works 2 03; then
+        back_to_menu && quit_and_check
+        monthly_log_made
+        [ "$(stat -c %i "$RUN/TOLLOG03.LOG")" = "$inode_before" ] || e2e_fail "$CASE: not the same file"
+    fi
+    case_end
+else
+    case_skip "needs root to make a directory another user may not write"
+fi
 
 # --- A keyboard typing noise. ---
 
