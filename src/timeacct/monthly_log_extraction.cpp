@@ -30,8 +30,9 @@ void monthly_log_extraction(screenkit::Console& con, FileTable& files) {
     const std::string match = match_text(month);
 
     open_call_log(files);
-    // Made under a temporary name: an earlier monthly log stays as it was
-    // until the new one is complete, and then is replaced by it.
+    // Made apart from its name (ReplacementFile): an earlier monthly log
+    // stays as it was until the new one is complete, and then is replaced
+    // by it.
     files.open_for_writing(monthly_log_name(month), kWriteChannel);
     // The two lines of each record go to the monthly log as they stream
     // past, however long they are.

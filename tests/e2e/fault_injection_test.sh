@@ -506,7 +506,9 @@ earlier_log
 mkfifo "$RUN/TOLLOG.TIM"
 if start_program && take_item 2 03 && e2e_wait_for "Name TOLLOG03.LOG on present drive"; then
     e2e_settle
-    cat "$SAMPLE" >"$RUN/TOLLOG.TIM"
+    # Bounded: a program that has stopped reading leaves no reader to open
+    # the FIFO for.
+    timeout 10 dd if="$SAMPLE" of="$RUN/TOLLOG.TIM" status=none || e2e_fail "$CASE: nobody read the FIFO"
     BEFORE=$(manifest)  # the FIFO's time of change is the writer's
     e2e_wait_for "Press Any Key to Continue" 10 && back_to_menu && quit_and_check
     monthly_log_made

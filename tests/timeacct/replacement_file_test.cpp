@@ -228,74 +228,59 @@ TEST(ReplacementFile, InADirectoryThatTakesNoNewFileTheEarlierFileIsRewrittenInP
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a directory the test user may not write";
     struct Case {
         const char* what;
-        std::function<void()> prepare;      // as root, the directory still writable
-        std::function<std::string()> work;  // as nobody
+        std::function<void()> prepare;                // as root, the directory still writable
+        std::function<std::string(FileTable&)> work;  // as nobody
         const char* log_after;
     };
-    auto fail_if = [](bool wrong, const char* what) { return wrong ? std::string(what) + "; " : ""s; };
+    auto open = [](FileTable& files) { files.open_for_writing("TOLLOG03.LOG", kWriteChannel); };
+    auto refused = [](FileTable& files) {
+        const auto code = failure_of([&] { files.open_for_writing("TOLLOG03.LOG", kWriteChannel); });
+        return code == FailureCode::PathFileAccessError ? ""s : "not refused"s;
+    };
     const std::vector<Case> cases = {
         {"written and closed", [] {},
-         [&] {
-             FileTable files;
-             files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
-             std::string said = fail_if(read_file("TOLLOG03.LOG") != "earlier\r\n", "emptied before a write");
+         [&](FileTable& files) {
+             open(files);
+             const bool emptied = read_file("TOLLOG03.LOG") != "earlier\r\n";
              files.write_line(kWriteChannel, "3/01/87");
              files.close_all();
-             return said;
+             return emptied ? "emptied before a write"s : ""s;
          },
          "3/01/87\r\n"},
         {"nothing written", [] {},
-         [] {
-             FileTable files;
-             files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
+         [&](FileTable& files) {
+             open(files);
              files.close_all();
              return ""s;
          },
          ""},
         {"abandoned after a line", [] {},
-         [] {
-             FileTable files;
-             files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
+         [&](FileTable& files) {
+             open(files);
              files.write_line(kWriteChannel, "3/01/87");
              files.close_all_quietly();
              return ""s;
          },
          "3/01/87\r\n"},
         {"abandoned before a line", [] {},
-         [] {
-             FileTable files;
-             files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
+         [&](FileTable& files) {
+             open(files);
              files.close_all_quietly();
              return ""s;
          },
          "earlier\r\n"},
-        {"a file of two links", [] { std::filesystem::create_hard_link("TOLLOG03.LOG", "other"); },
-         [&] {
-             FileTable files;
-             return fail_if(failure_of([&] { files.open_for_writing("TOLLOG03.LOG", kWriteChannel); }) !=
-                                FailureCode::PathFileAccessError,
-                            "not refused");
-         },
+        {"a file of two links", [] { std::filesystem::create_hard_link("TOLLOG03.LOG", "other"); }, refused,
          "earlier\r\n"},
         {"a symbolic link",
          [] {
              std::filesystem::rename("TOLLOG03.LOG", "other");
              std::filesystem::create_symlink("other", "TOLLOG03.LOG");
          },
-         [&] {
-             FileTable files;
-             return fail_if(failure_of([&] { files.open_for_writing("TOLLOG03.LOG", kWriteChannel); }) !=
-                                FailureCode::PathFileAccessError,
-                            "not refused");
-         },
-         "earlier\r\n"},
+         refused, "earlier\r\n"},
         {"the file being read", [] {},
-         [&] {
-             FileTable files;
+         [&](FileTable& files) {
              files.open_for_reading("TOLLOG03.LOG", kReadChannel);
-             return fail_if(failure_of([&] { files.open_for_writing("TOLLOG03.LOG", kWriteChannel); }) !=
-                                FailureCode::PathFileAccessError,
-                            "not refused");
+             return refused(files);
          },
          "earlier\r\n"},
     };
@@ -308,7 +293,11 @@ TEST(ReplacementFile, InADirectoryThatTakesNoNewFileTheEarlierFileIsRewrittenInP
         const ino_t inode = status_of("TOLLOG03.LOG").st_ino;
         const std::string listing = dir.listing();
         ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-        EXPECT_EQ(as_nobody(c.work), "");
+        EXPECT_EQ(as_nobody([&] {
+                      FileTable files;
+                      return c.work(files);
+                  }),
+                  "");
         EXPECT_EQ(read_file("TOLLOG03.LOG"), c.log_after);
         EXPECT_EQ(status_of("TOLLOG03.LOG").st_ino, inode);
         EXPECT_EQ(dir.listing(), listing);
