@@ -517,8 +517,9 @@ case_end
 
 # The program ends abruptly while item 2 writes the new monthly log (the
 # call log a FIFO whose writer has sent some records and then nothing):
-# killed, crashed, or a second SIGTERM at once after the first. The earlier
-# monthly log stays as it was and no temporary file is left.
+# killed, crashed, or a second SIGTERM at once after the first (which the
+# program may have unwound from by then, or not: status 143 either way).
+# The earlier monthly log stays as it was and no temporary file is left.
 abrupt_end_case() {
     local name=$1 status=$2
     shift 2
