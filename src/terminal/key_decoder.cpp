@@ -77,7 +77,9 @@ void KeyDecoder::decode(bool settle) {
         } else if (byte >= 0x80) {
             if (decode_utf8(settle) == Outcome::Incomplete) return;
         } else {
-            if (byte == 127 || byte == 8)
+            if (suspend_ && byte == *suspend_)
+                emit(kSuspend);
+            else if (byte == 127 || byte == 8)
                 emit("\b");
             else if (byte == '\n')
                 emit("\r");

@@ -30,12 +30,18 @@ namespace tollog::terminal {
 //   Any other character outside ASCII, and bytes that are not UTF-8, give
 //   kForeignCharacter once per character: an extended key that no PC key
 //   has, so that console input treats it as "any other key" and beeps.
+// - The suspend character, when one is set (suspend_character()), gives
+//   kSuspend in place of a key: the terminal, not the program, answers it.
+//   Only the byte itself counts, not a character that decodes to the same
+//   code.
 class KeyDecoder {
 public:
     using Millis = std::int64_t;
 
     static constexpr Millis kEscapeWait = 50;
     static inline const std::string kForeignCharacter{'\0', '\xFF'};
+    // Never a key: the suspend character was typed here.
+    static inline const std::string kSuspend{'\0', '\0', 'Z'};
 
     // The built-in key table alone, or with the keys of a description.
     KeyDecoder() = default;
@@ -60,6 +66,10 @@ public:
     // Throws away decoded keys and pending bytes.
     void clear();
 
+    // The byte that gives kSuspend from now on; nothing: none does.
+    void set_suspend_character(std::optional<unsigned char> byte) noexcept { suspend_ = byte; }
+    std::optional<unsigned char> suspend_character() const noexcept { return suspend_; }
+
 private:
     enum class Outcome { Done, Incomplete };
 
@@ -73,6 +83,7 @@ private:
     std::string pending_;    // bytes not yet decoded (an incomplete sequence)
     bool skipping_ = false;  // inside a sequence too long to be a key
     Millis last_byte_ = 0;
+    std::optional<unsigned char> suspend_;
     std::deque<std::string> keys_;
 };
 

@@ -8,9 +8,11 @@
 
 #include "terminal/control_sequences.hpp"
 #include "terminal/handover_bytes.hpp"
+#include "terminal/job_control.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/screen_check.hpp"
 #include "terminal/small_window_note.hpp"
+#include "terminal/suspend_key.hpp"
 #include "terminal/termination_check.hpp"
 
 namespace tollog::terminal {
@@ -73,6 +75,7 @@ void Terminal::take_over() {
     signals_ = std::make_unique<SignalWatch>();
     raw_mode_ = std::make_unique<RawMode>(input_fd_);
     input_is_terminal_ = raw_mode_->active();
+    if (input_is_terminal_) decoder_.set_suspend_character(suspend_character(raw_mode_->saved()));
     measure();
     send(takeover_bytes(capabilities_.keypad_transmit));
 }
@@ -170,15 +173,34 @@ void Terminal::send(std::string_view bytes) {
 
 std::string Terminal::poll() {
     end_if_terminated();
-    if (!decoder_.has_key()) {
-        read_keys();
-        decoder_.tick(steady_millis());
+    for (;;) {
+        if (!decoder_.has_key()) {
+            read_keys();
+            decoder_.tick(steady_millis());
+        }
+        if (!decoder_.has_key()) return {};
+        std::string key = decoder_.take();
+        if (key == KeyDecoder::kSuspend) {
+            if (!suspend()) continue;
+            // Nobody could continue a stop: the character is a key as any
+            // other.
+            key = std::string(1, static_cast<char>(*decoder_.suspend_character()));
+        }
+        // The wait is over: whatever blinks is shown until the next one.
+        key_awaited_ = false;
+        show_blinking_cells();
+        return key;
     }
-    if (!decoder_.has_key()) return {};
-    // The wait is over: whatever blinks is shown until the next one.
-    key_awaited_ = false;
-    show_blinking_cells();
-    return decoder_.take();
+}
+
+// The suspend character: the stop a SIGTSTP makes, given the terminal
+// back, continued and repainted by the same path. False when the process
+// group has no job control.
+bool Terminal::suspend() {
+    if (!job_control_present()) return false;
+    stop_process_group();
+    end_if_terminated();
+    return true;
 }
 
 void Terminal::read_keys() {

@@ -40,7 +40,10 @@ namespace tollog::terminal {
 // The picture keeps to the top-left 25x80 of a larger window; a smaller one
 // shows what fits and, on its last row, that the program needs 80x25. A
 // stop gives the terminal back at the next console operation; a resize or
-// a continue paints everything again.
+// a continue paints everything again. The terminal's suspend character
+// (normally Ctrl+Z), which raw mode lets through as a byte, stops the
+// program as it would have without raw mode, where a shell with job
+// control can continue it; elsewhere it is an ordinary key.
 //
 // Blinking cells blink while a key is awaited, drawn by the program in
 // their two phases (blink.hpp); the wait then wakes at each change of
@@ -71,6 +74,7 @@ private:
     void note_phase(const Frame& picture, BlinkPhase phase);
     void show_blinking_cells();
     void read_keys();
+    bool suspend();
     void send(std::string_view bytes);
     [[noreturn]] void input_ended() const;
 

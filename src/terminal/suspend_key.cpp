@@ -1,0 +1,17 @@
+#include "terminal/suspend_key.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace tollog::terminal {
+
+std::optional<unsigned char> suspend_character(const termios& modes) noexcept {
+    if (!(modes.c_lflag & ISIG)) return std::nullopt;
+    const cc_t character = modes.c_cc[VSUSP];
+    if (character == _POSIX_VDISABLE) return std::nullopt;
+    return static_cast<unsigned char>(character);
+}
+
+void stop_process_group() noexcept { ::kill(0, SIGTSTP); }
+
+}  // namespace tollog::terminal
