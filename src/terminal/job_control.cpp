@@ -73,7 +73,8 @@ bool job_control_present() {
     while (const dirent* entry = ::readdir(processes.get())) {
         if (!numeric(entry->d_name)) continue;
         const auto ids = process_ids(entry->d_name);
-        if (ids && ids->group == group && ids->session == session && parent_links(ids->parent, group, session))
+        if (ids && ids->group == group && ids->session == session &&
+            parent_links(ids->parent, group, session))
             return true;
     }
     return false;

@@ -181,7 +181,7 @@ std::string Terminal::poll() {
         if (!decoder_.has_key()) return {};
         std::string key = decoder_.take();
         if (key == KeyDecoder::kSuspend) {
-            if (!suspend()) continue;
+            if (suspend()) continue;
             // Nobody could continue a stop: the character is a key as any
             // other.
             key = std::string(1, static_cast<char>(*decoder_.suspend_character()));

@@ -1,0 +1,106 @@
+# Ctrl+Z, the terminal's suspend character, under an interactive shell with
+# job control: at the menu and in a month entry it stops the program
+# ("Stopped"), the terminal given back; `fg` paints the screen anew and the
+# keys after it act as ever. Where the modes have no suspend character, or
+# nobody could continue a stop (the program is the first of its session),
+# Ctrl+Z is an ordinary key.
+source "$(dirname "$0")/lib.sh"
+
+# An interactive bash in the pane (without line editing, so that the modes
+# it reads lines in are those the program found), in a copy of the sample;
+# `stty_first` is run before the program.
+start_shell() {
+    local stty_first=${1:-}
+    mkdir -p "$E2E_DIR/run" && cp "$E2E_SAMPLE"/. -R "$E2E_DIR/run/"
+    e2e_tmux new-session -d -s "$E2E_NAME" -x 80 -y 25 \
+        "env -u COLORTERM -u LC_ALL -u LC_CTYPE TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile --noediting -i"
+    e2e_tmux set-option -t "$E2E_NAME" status off >/dev/null
+    e2e_keys "cd '$E2E_DIR/run'; $stty_first '$E2E_BINARY'" Enter
+    e2e_wait_for "Wirestride Time Recorder" || e2e_finish
+}
+
+# The program ended with status 0 (after a stop, the status of the fg).
+expect_ended() {
+    e2e_keys 'echo "status $?"' Enter
+    e2e_wait_for "status 0" || e2e_finish
+}
+
+expect_stopped() {
+    e2e_wait_for "Stopped" || e2e_finish
+    e2e_expect_terminal_restored now
+}
+
+# Back with fg: the whole screen painted again, the shell's lines gone.
+continue_with_fg() {
+    e2e_keys "fg" Enter
+    e2e_wait_at "$1" "$2" "$3" || e2e_finish
+    e2e_settle
+    e2e_screen | grep -qE 'Stopped|\$ fg' && e2e_fail "the screen was not painted anew after fg"
+}
+
+start_shell
+e2e_keys C-z
+expect_stopped
+continue_with_fg 6 31 "Wirestride Time Recorder"
+e2e_expect_at 10 22 "F 1 - Show total time this month"
+# The keys act as ever: Down moves the bar, Enter takes item 2.
+e2e_keys Down Enter
+e2e_wait_for "What month (01..12)....?" || e2e_finish
+e2e_keys 3 Enter
+e2e_wait_for "Press Any Key to Continue" || e2e_finish
+[ -f "$E2E_DIR/run/TOLLOG3.LOG" ] || e2e_fail "item 2 made no monthly log"
+e2e_keys x
+e2e_wait_for "Show total time this month" || e2e_finish
+# In a month entry: the entry's screen comes back, with what was typed,
+# and Ctrl+Z has not reached the entry.
+e2e_keys F1
+e2e_wait_for "What month (01..12)....?" || e2e_finish
+e2e_keys 0
+e2e_wait_for "? 0" || e2e_finish
+e2e_keys C-z
+expect_stopped
+continue_with_fg 11 27 "What month (01..12)....? 0"
+e2e_keys 3 Enter
+e2e_wait_for "Press Any Key to Continue" || e2e_finish
+e2e_expect_at 11 27 "What month (01..12)....? 03 "
+e2e_expect_at 17 27 "Total time...Hours: 5 Min: 13 Sec: 32 "
+e2e_keys x
+e2e_wait_for "Show total time this month" || e2e_finish
+e2e_keys F4
+expect_ended
+e2e_stop
+
+# stty susp undef: no suspend character, Ctrl+Z is a key like any other.
+start_shell "stty susp undef;"
+e2e_keys C-z F1
+e2e_wait_for "What month (01..12)....?" || e2e_finish
+e2e_screen | grep -q "Stopped" && e2e_fail "stopped without a suspend character"
+e2e_keys Enter
+e2e_wait_for "Press Any Key to Continue" || e2e_finish
+e2e_keys x
+e2e_wait_for "Show total time this month" || e2e_finish
+e2e_keys F4
+expect_ended
+e2e_stop
+
+# The program as the first of its session, as a terminal emulator starts
+# it: nobody could continue a stop, so Ctrl+Z does not stop it.
+mkdir -p "$E2E_DIR/run" && cp "$E2E_SAMPLE"/. -R "$E2E_DIR/run/"
+e2e_tmux new-session -d -s "$E2E_NAME" -x 80 -y 25 -c "$E2E_DIR/run" \
+    "exec env TERM=xterm-256color LANG=C.UTF-8 '$E2E_BINARY'"
+e2e_tmux set-option -t "$E2E_NAME" remain-on-exit on >/dev/null
+e2e_tmux set-option -t "$E2E_NAME" status off >/dev/null
+e2e_wait_for "Wirestride Time Recorder" || e2e_finish
+e2e_keys C-z F1
+e2e_wait_for "What month (01..12)....?" || e2e_finish
+e2e_keys Enter
+e2e_wait_for "Press Any Key to Continue" || e2e_finish
+e2e_keys x F4
+for ((i = 0; i < 100; i++)); do
+    [ "$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_dead}')" = 1 ] && break
+    sleep 0.05
+done
+status=$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_dead}:#{pane_dead_status}')
+[ "$status" = "1:0" ] || e2e_fail "the first program of its session: dead and status $status, expected 1:0"
+
+e2e_finish
