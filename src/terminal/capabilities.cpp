@@ -69,6 +69,8 @@ ColourDepth program_depth(std::string_view term_program, std::string_view term) 
 }
 
 ColourDepth colour_depth(const TerminalClues& clues) {
+    if (!clues.no_color.empty()) return ColourDepth::Monochrome;
+    if (clues.description && clues.description->colours < 8) return ColourDepth::Monochrome;
     const std::string term = lower(clues.term);
     if (starts_with(term, "linux")) return ColourDepth::Ansi16;
 
@@ -100,6 +102,7 @@ Capabilities capabilities_from(const TerminalClues& clues) {
     capabilities.utf8 = contains(l, "utf-8") || contains(l, "utf8");
     if (const auto& description = clues.description) {
         capabilities.cursor_addressing = description->cursor_addressing;
+        capabilities.renditions = {description->bold, description->dim, description->reverse};
         capabilities.keypad_transmit = description->keypad_transmit;
         capabilities.keypad_local = description->keypad_local;
         capabilities.keys = description->keys;
@@ -115,6 +118,7 @@ Capabilities capabilities_from_environment() {
     TerminalClues clues;
     clues.term = variable("TERM");
     clues.colorterm = variable("COLORTERM");
+    clues.no_color = variable("NO_COLOR");
     clues.locale = variable("LC_ALL");
     if (clues.locale.empty()) clues.locale = variable("LC_CTYPE");
     if (clues.locale.empty()) clues.locale = variable("LANG");

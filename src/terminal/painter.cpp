@@ -81,7 +81,7 @@ private:
         std::string gap;
         for (int c = column_; c < column; ++c) {
             const Cell cell = next_.at(row_, c);
-            if (colours_only(cell.attribute) != attribute_ || !attribute_known_) return false;
+            if (painter_.looks_[cell.attribute] != attribute_ || !attribute_known_) return false;
             gap += painter_.glyphs_[cell.code];
             if (gap.size() > limit) return false;
         }
@@ -90,13 +90,15 @@ private:
     }
 
     void set_attribute(std::uint8_t attribute) {
-        attribute = colours_only(attribute);
+        attribute = painter_.looks_[attribute];
         if (attribute_known_ && attribute == attribute_) return;
         const int foreground = foreground_of(attribute);
         const int background = background_of(attribute);
         const ColourDepth depth = painter_.capabilities_.colours;
         SgrParameters sgr(out_);
-        if (!attribute_known_) {
+        if (depth == ColourDepth::Monochrome) {
+            sgr.add(monochrome_parameters(foreground, background, painter_.capabilities_.renditions));
+        } else if (!attribute_known_) {
             sgr.add("0");
             sgr.add(foreground_parameters(foreground, depth));
             sgr.add(background_parameters(background, depth));
@@ -124,6 +126,17 @@ Painter::Painter(const Capabilities& capabilities) : capabilities_(capabilities)
     for (int code = 0; code < 256; ++code) {
         const auto c = static_cast<std::uint8_t>(code);
         glyphs_[c] = capabilities.utf8 ? std::string(cp437_utf8(c)) : std::string(1, cp437_ascii(c));
+    }
+    // Without colours many attributes look alike: each stands for the
+    // first attribute of its look.
+    std::array<std::string, 256> sgr;
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        const auto a = static_cast<std::uint8_t>(attribute);
+        looks_[a] = colours_only(a);
+        if (capabilities.colours != ColourDepth::Monochrome) continue;
+        sgr[a] = monochrome_parameters(foreground_of(a), background_of(a), capabilities.renditions);
+        looks_[a] =
+            static_cast<std::uint8_t>(std::find(sgr.begin(), sgr.begin() + attribute, sgr[a]) - sgr.begin());
     }
 }
 

@@ -29,6 +29,10 @@ private:
 
     Capabilities capabilities_;
     std::array<std::string, 256> glyphs_;
+    // The attribute whose SGR a cell's attribute is sent with: the same
+    // without its blink bit, or without colours the first one that looks
+    // the same.
+    std::array<std::uint8_t, 256> looks_;
 };
 
 }  // namespace tollog::terminal

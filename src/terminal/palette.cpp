@@ -71,6 +71,7 @@ std::string parameters(int pc_index, ColourDepth depth, Layer layer) {
         case ColourDepth::Palette256:
             return extended + ";5;" + std::to_string(nearest_palette_256(colour.rgb));
         case ColourDepth::Ansi16:
+        case ColourDepth::Monochrome:  // not asked for: no colour is sent
             break;
     }
     // The bright forms as 90..97 and 100..107, never as bold: bold would
@@ -86,6 +87,16 @@ std::string foreground_parameters(int pc_index, ColourDepth depth) {
 
 std::string background_parameters(int pc_index, ColourDepth depth) {
     return parameters(pc_index, depth, Layer{40, 100, 48});
+}
+
+std::string monochrome_parameters(int foreground, int background, const Renditions& renditions) {
+    constexpr int kRed = 4;
+    constexpr int kDarkGrey = 8;
+    std::string out = "0";
+    if (renditions.bold && (foreground & 15) > kDarkGrey) out += ";1";
+    if (renditions.dim && (foreground & 15) == kDarkGrey) out += ";2";
+    if (renditions.reverse && (background & 7) == kRed) out += ";7";
+    return out;
 }
 
 }  // namespace tollog::terminal

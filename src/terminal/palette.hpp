@@ -27,4 +27,15 @@ int nearest_palette_256(std::uint32_t rgb) noexcept;
 std::string foreground_parameters(int pc_index, ColourDepth depth);
 std::string background_parameters(int pc_index, ColourDepth depth);
 
+// The SGR parameters that stand for a PC colour pair on a terminal without
+// colours, each beginning with the reset ("0", "0;1", "0;2;7"): a VT100
+// has no way to end one rendition alone. The background red, with which
+// every screen marks what it puts forward (the menu's bar and the marked
+// label, the key-wait prompt, the error notice, the listing's warning), is
+// reverse video; every other background is the terminal's own. A bright
+// foreground is bold, dark grey (the drop shadow) dim; the other
+// foregrounds, black among them, are the terminal's own text. Only the
+// renditions given are used.
+std::string monochrome_parameters(int foreground, int background, const Renditions& renditions);
+
 }  // namespace tollog::terminal

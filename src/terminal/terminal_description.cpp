@@ -13,6 +13,9 @@ std::optional<TerminalDescription> read_terminal_description(const std::string& 
     description.cursor_addressing = !entry.text("cup").empty();
     description.colours = entry.number("colors");
     description.direct_colour = entry.flag("RGB") || entry.flag("Tc") || !entry.text("setrgbf").empty();
+    description.bold = !entry.text("bold").empty();
+    description.dim = !entry.text("dim").empty();
+    description.reverse = !entry.text("rev").empty();
     description.keypad_transmit = entry.text("smkx");
     description.keypad_local = entry.text("rmkx");
     for (const KeyCapability& capability : key_capabilities()) {

@@ -14,6 +14,9 @@ struct TerminalDescription {
     bool cursor_addressing = false;  // cup: the cursor can be put on any cell
     int colours = 0;                 // colors; 0 when the entry names none
     bool direct_colour = false;      // the RGB or Tc flag, or a setrgbf string
+    bool bold = false;               // bold, dim, rev: the renditions a terminal
+    bool dim = false;                // without colours is shown in
+    bool reverse = false;
     std::string keypad_transmit;     // smkx: keys send the strings below
     std::string keypad_local;        // rmkx: back to what they sent before
     std::vector<DescribedKey> keys;  // the key strings the entry has that begin with Esc

@@ -83,8 +83,55 @@ TEST(Capabilities, ColourDepthFromTheDescriptionAndWhatTheTerminalAnnounces) {
         {"the Linux console keeps its PC palette",
          {.term = "linux", .colorterm = "truecolor", .description = described(8)},
          ColourDepth::Ansi16},
+        {"NO_COLOR, whatever the terminal could do",
+         {.term = "xterm-256color",
+          .colorterm = "truecolor",
+          .no_color = "1",
+          .description = described(256, true)},
+         ColourDepth::Monochrome},
+        {"NO_COLOR on the Linux console",
+         {.term = "linux", .no_color = "yes", .description = described(8)},
+         ColourDepth::Monochrome},
+        {"NO_COLOR set to the empty text is not set",
+         {.term = "xterm-256color", .no_color = "", .description = described(256)},
+         ColourDepth::Palette256},
+        {"a description without colours, whatever the emulator announces",
+         {.term = "xterm-mono",
+          .colorterm = "truecolor",
+          .xterm_version = "XTerm(379)",
+          .description = described(0)},
+         ColourDepth::Monochrome},
+        {"a description of 2 colours", {.term = "foo", .description = described(2)}, ColourDepth::Monochrome},
+        {"the Linux console's monochrome type",
+         {.term = "linux-m", .description = described(0)},
+         ColourDepth::Monochrome},
     };
     for (const auto& c : cases) EXPECT_EQ(capabilities_from(c.clues).colours, c.colours) << c.what;
+}
+
+// The types of the database that name no colours, and NO_COLOR: the
+// renditions that stand for colours are those the entry has.
+TEST(Capabilities, MonochromeTerminalsOfTheDatabaseAndTheirRenditions) {
+    const struct {
+        const char* term;
+        std::string_view no_color;
+        bool bold, dim, reverse;
+    } cases[] = {
+        {"vt100", "", true, false, true},      {"vt220", "", true, false, true},
+        {"xterm-mono", "", true, false, true}, {"linux-m", "", true, true, true},
+        {"xterm", "1", true, true, true},
+    };
+    for (const auto& c : cases) {
+        const TerminalClues clues{
+            .term = c.term, .no_color = c.no_color, .description = testing::installed_description(c.term)};
+        const Capabilities got = capabilities_from(clues);
+        EXPECT_EQ(got.colours, ColourDepth::Monochrome) << c.term;
+        EXPECT_EQ(got.renditions.bold, c.bold) << c.term;
+        EXPECT_EQ(got.renditions.dim, c.dim) << c.term;
+        EXPECT_EQ(got.renditions.reverse, c.reverse) << c.term;
+    }
+    const Renditions unknown = capabilities_from({.term = "no-such-terminal", .no_color = "1"}).renditions;
+    EXPECT_TRUE(unknown.bold && unknown.reverse && !unknown.dim) << "an unknown type is taken for ANSI";
 }
 
 TEST(Capabilities, Utf8FromTheLocale) {

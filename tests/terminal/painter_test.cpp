@@ -186,6 +186,62 @@ std::vector<std::string> sgr_attributes(const std::string& bytes) {
     return attributes;
 }
 
+TEST(Painter, WithoutColoursRenditionsStandForThem) {
+    Capabilities mono;
+    mono.colours = ColourDepth::Monochrome;
+    mono.renditions = {.bold = true, .dim = true, .reverse = true};
+    const Painter painter{mono};
+    Capabilities without_dim = mono;
+    without_dim.renditions.dim = false;
+    const Painter vt100{without_dim};
+    Capabilities bare = mono;
+    bare.renditions = {false, false, false};
+    const Painter nothing{bare};
+
+    const struct {
+        const char* what;
+        std::uint8_t attribute;
+        const char* sgr;  // with bold, dim and reverse
+        const char* sgr_without_dim;
+    } cases[] = {
+        {"the main screen: bright white on blue", 0x1F, "0;1", "0;1"},
+        {"a label: black on brown", 0x60, "0", "0"},
+        {"the marked label: black on red", 0x40, "0;7", "0;7"},
+        {"the bar: bright white on red", 0x4F, "0;1;7", "0;1;7"},
+        {"the key-wait prompt: bright white blinking on red", 0xCF, "0;1;7", "0;1;7"},
+        {"the shadow: dark grey on black", 0x08, "0;2", "0"},
+        {"a box's labels: blue on white", 0x71, "0", "0"},
+        {"the title: bright white on green", 0x2F, "0;1", "0;1"},
+        {"the listing: bright white on brown", 0x6F, "0;1", "0;1"},
+    };
+    const Frame before = blue_frame();
+    for (const auto& c : cases) {
+        Frame after = before;
+        after.at(1, 1) = Cell{'x', c.attribute};
+        EXPECT_EQ(painter.paint(&before, after, Viewport{}), std::string("\x1b[H\x1b[") + c.sgr + "mx")
+            << c.what;
+        EXPECT_EQ(vt100.paint(&before, after, Viewport{}),
+                  std::string("\x1b[H\x1b[") + c.sgr_without_dim + "mx")
+            << c.what;
+        EXPECT_EQ(nothing.paint(&before, after, Viewport{}), "\x1b[H\x1b[0mx") << c.what;
+    }
+
+    // Cells whose colours differ but look the same take no new SGR, and a
+    // whole picture holds no colour at all.
+    Frame menu = blue_frame();
+    write(menu, 10, 22, "F 1", 0x40);
+    write(menu, 10, 25, " - Show", 0x4F);
+    write(menu, 12, 22, "F 2", 0x60);
+    write(menu, 12, 25, " - Make", 0x1F);
+    write(menu, 12, 32, "more", 0x6F);
+    write(menu, 13, 22, "shadow", 0x08);
+    const std::string full = painter.paint(nullptr, menu, Viewport{});
+    EXPECT_NE(full.find("\x1b[0mF 2\x1b[0;1m - Makemore "), std::string::npos) << full;
+    for (const std::string& attribute : sgr_attributes(full))
+        EXPECT_TRUE(attribute == "0" || attribute == "1" || attribute == "2" || attribute == "7")
+            << attribute;
+}
+
 TEST(Painter, BlinkingCellsGoOutInTheirPhasesAndOnlyWhereTheyChange) {
     const Frame before = blue_frame();
     Frame prompt = before;

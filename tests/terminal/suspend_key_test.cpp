@@ -52,7 +52,11 @@ TEST(SuspendCharacter, TheModesFoundAtTheStartSayWhichByteStops) {
         std::string bytes;
         Keys keys;
     } cases[] = {
-        {"Ctrl+Z among other keys, in the order typed", shell_modes(), "1\x1a" "2", {"1", "<stop>", "2"}},
+        {"Ctrl+Z among other keys, in the order typed",
+         shell_modes(),
+         "1\x1a"
+         "2",
+         {"1", "<stop>", "2"}},
         {"Ctrl+Z that breaks off a sequence", shell_modes(), "\x1b[1;5\x1a", {"<stop>"}},
         {"Ctrl+Z just after Esc", shell_modes(), "\x1b\x1a", {"\x1b", "<stop>"}},
         {"the arrow that code 26 shows is no stop",
