@@ -4,6 +4,11 @@
 # reverse, the shadow dim where the entry has dim.
 source "$(dirname "$0")/lib.sh"
 
+if ! command -v python3 >/dev/null 2>&1; then
+    echo "python3 is not installed: skipped"
+    exit 77
+fi
+
 esc=$'\e'
 
 # The renditions of the cells of one row, one character a cell: "-"
