@@ -54,6 +54,7 @@ struct SharedState {
     std::atomic<int> events{0};
     std::atomic<bool> repaint{false};
     std::atomic<bool> in_use{false};  // the terminal is the program's (handed over, not given back for good)
+    std::atomic<bool> stop_group{false};  // the next stop is the whole process group's
     int wake_read_fd = -1;
     int wake_fd = -1;
     TerminalHandover handover;  // its views point into the two buffers
@@ -227,7 +228,12 @@ void stop_here() {
     sigemptyset(&only_stop);
     sigaddset(&only_stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &only_stop, nullptr);
-    ::raise(SIGTSTP);
+    // The group only once the terminal is back: its shell may take the
+    // terminal as soon as the others have stopped.
+    if (state.stop_group.exchange(false))
+        ::kill(0, SIGTSTP);
+    else
+        ::raise(SIGTSTP);
     ::sigprocmask(SIG_BLOCK, &only_stop, nullptr);
     ::sigaction(SIGTSTP, &ours, nullptr);
 }
@@ -335,6 +341,11 @@ void SignalWatch::attend() {
         take_again();
         state.repaint.store(true);
     }
+}
+
+void SignalWatch::request_group_stop() noexcept {
+    state.stop_group.store(true);
+    on_stop(SIGTSTP);
 }
 
 bool SignalWatch::take_repaint() noexcept {

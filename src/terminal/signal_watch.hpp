@@ -85,6 +85,9 @@ public:
     // process and, once it is continued, takes the terminal over again; a
     // continue takes it over again. Either asks for a full repaint.
     static void attend();
+    // A stop as if SIGTSTP had come, of the whole process group (as the
+    // terminal's suspend character stops it): carried out by attend().
+    static void request_group_stop() noexcept;
     // True once after a resize or a continue: the window has to be measured
     // and the picture painted in full.
     static bool take_repaint() noexcept;

@@ -1,6 +1,5 @@
 #include "terminal/suspend_key.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
 namespace tollog::terminal {
@@ -11,7 +10,5 @@ std::optional<unsigned char> suspend_character(const termios& modes) noexcept {
     if (character == _POSIX_VDISABLE) return std::nullopt;
     return static_cast<unsigned char>(character);
 }
-
-void stop_process_group() noexcept { ::kill(0, SIGTSTP); }
 
 }  // namespace tollog::terminal

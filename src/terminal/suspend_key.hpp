@@ -13,9 +13,4 @@ namespace tollog::terminal {
 // (stty susp undef) or make no signals from keys at all (stty -isig).
 std::optional<unsigned char> suspend_character(const termios& modes) noexcept;
 
-// Stops the program as the suspend character does: SIGTSTP to its whole
-// process group (so that a script that started it stops with it), which
-// the program's own handler takes like one sent from elsewhere.
-void stop_process_group() noexcept;
-
 }  // namespace tollog::terminal

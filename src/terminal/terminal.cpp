@@ -194,11 +194,12 @@ std::string Terminal::poll() {
 }
 
 // The suspend character: the stop a SIGTSTP makes, given the terminal
-// back, continued and repainted by the same path. False when the process
-// group has no job control.
+// back, continued and repainted by the same path, but of the whole process
+// group, as the terminal would stop it (a script that started the program
+// stops with it). False when the process group has no job control.
 bool Terminal::suspend() {
     if (!job_control_present()) return false;
-    stop_process_group();
+    SignalWatch::request_group_stop();
     end_if_terminated();
     return true;
 }

@@ -8,14 +8,14 @@ source "$(dirname "$0")/lib.sh"
 
 # An interactive bash in the pane (without line editing, so that the modes
 # it reads lines in are those the program found), in a copy of the sample;
-# `stty_first` is run before the program.
+# `before` is put in front of the program's name.
 start_shell() {
-    local stty_first=${1:-}
+    local before=${1:-}
     mkdir -p "$E2E_DIR/run" && cp "$E2E_SAMPLE"/. -R "$E2E_DIR/run/"
     e2e_tmux new-session -d -s "$E2E_NAME" -x 80 -y 25 \
         "env -u COLORTERM -u LC_ALL -u LC_CTYPE TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile --noediting -i"
     e2e_tmux set-option -t "$E2E_NAME" status off >/dev/null
-    e2e_keys "cd '$E2E_DIR/run'; $stty_first '$E2E_BINARY'" Enter
+    e2e_keys "cd '$E2E_DIR/run'; $before '$E2E_BINARY'" Enter
     e2e_wait_for "Wirestride Time Recorder" || e2e_finish
 }
 
@@ -70,6 +70,17 @@ e2e_keys F4
 expect_ended
 e2e_stop
 
+# Started by a script, which is in the program's process group: the whole
+# job stops, and the script goes on after the program.
+start_shell "bash -c '\"\$0\"; echo the script goes on'"
+e2e_keys C-z
+expect_stopped
+continue_with_fg 6 31 "Wirestride Time Recorder"
+e2e_keys F4
+e2e_wait_for "the script goes on" || e2e_finish
+expect_ended
+e2e_stop
+
 # stty susp undef: no suspend character, Ctrl+Z is a key like any other.
 start_shell "stty susp undef;"
 e2e_keys C-z F1
@@ -84,11 +95,12 @@ expect_ended
 e2e_stop
 
 # The program as the first of its session, as a terminal emulator starts
-# it: nobody could continue a stop, so Ctrl+Z does not stop it.
+# it (here without the terminal as its controlling one, which changes
+# nothing for the question): nobody could continue a stop, so Ctrl+Z does
+# not stop it.
 mkdir -p "$E2E_DIR/run" && cp "$E2E_SAMPLE"/. -R "$E2E_DIR/run/"
 e2e_tmux new-session -d -s "$E2E_NAME" -x 80 -y 25 -c "$E2E_DIR/run" \
-    "exec env TERM=xterm-256color LANG=C.UTF-8 '$E2E_BINARY'"
-e2e_tmux set-option -t "$E2E_NAME" remain-on-exit on >/dev/null
+    "env TERM=xterm-256color LANG=C.UTF-8 setsid -w '$E2E_BINARY'; echo \"status \$?\"; sleep 600"
 e2e_tmux set-option -t "$E2E_NAME" status off >/dev/null
 e2e_wait_for "Wirestride Time Recorder" || e2e_finish
 e2e_keys C-z F1
@@ -96,11 +108,6 @@ e2e_wait_for "What month (01..12)....?" || e2e_finish
 e2e_keys Enter
 e2e_wait_for "Press Any Key to Continue" || e2e_finish
 e2e_keys x F4
-for ((i = 0; i < 100; i++)); do
-    [ "$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_dead}')" = 1 ] && break
-    sleep 0.05
-done
-status=$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_dead}:#{pane_dead_status}')
-[ "$status" = "1:0" ] || e2e_fail "the first program of its session: dead and status $status, expected 1:0"
+e2e_wait_for "status 0" || e2e_finish
 
 e2e_finish
