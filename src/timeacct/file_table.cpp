@@ -31,7 +31,8 @@ std::size_t slot_of(int channel) {
 // above 127 holds a "/" or a NUL.
 std::string checked_name(std::string_view name, NameEncoding encoding) {
     if (name.empty() || name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos)
-        throw Failure(FailureCode::BadFileName, "bad file name");
+        throw Failure(FailureCode::BadFileName, "bad file name", std::string(name),
+                      "not a file name of the current directory");
     if (encoding == NameEncoding::Bytes) return std::string(name);
     std::string converted;
     for (const char c : name) {

@@ -10,6 +10,7 @@
 #include "screenkit/number_text.hpp"
 #include "screenkit/text_field.hpp"
 #include "timeacct/carry_without_branches.hpp"
+#include "timeacct/cut_off_record.hpp"
 #include "timeacct/field_scan.hpp"
 #include "timeacct/line_parts.hpp"
 #include "timeacct/month_box.hpp"
@@ -39,46 +40,6 @@ private:
     FileTable& files_;
 };
 
-// The smallest and the greatest day text of the month's records, compared
-// by character codes. The first date is unset until the first record: a
-// month whose calls were all on day 31 starts on 31.
-struct CallDays {
-    std::optional<std::string> first;
-    std::string last;
-
-    // True when either date changed.
-    bool take(std::string_view day) {
-        const std::uint32_t key = order_key(day);
-        bool changed = false;
-        if (key > last_key_) {
-            last = day;
-            last_key_ = key;
-            changed = true;
-        }
-        if (!first || key < first_key_) {
-            first = day;
-            first_key_ = key;
-            changed = true;
-        }
-        return changed;
-    }
-
-private:
-    // A day text (at most two characters) as a number in the order of the
-    // texts: each character one more than its code, a missing one 0, so
-    // that a text comes after the texts it begins with. Every record
-    // compares its day with both dates.
-    static std::uint32_t order_key(std::string_view day) {
-        std::uint32_t key = 0;
-        for (std::size_t i = 0; i < 2; ++i)
-            key = key * 257 + (i < day.size() ? static_cast<unsigned char>(day[i]) + 1u : 0u);
-        return key;
-    }
-
-    std::uint32_t first_key_ = 0;
-    std::uint32_t last_key_ = 0;  // of the empty text
-};
-
 // The start of a line that begins like a date line of the month: enough of
 // it to tell whether it is one, and its day text.
 class DateHead {
@@ -98,13 +59,6 @@ private:
     LineHead head_;
 };
 
-// match text + "-" + day text.
-void make_date_text(std::string& text, std::string_view match, std::string_view day) {
-    text.assign(match);
-    text.push_back('-');
-    text.append(day);
-}
-
 // " H Min: M Sec: S", each number as its number text; made only when the
 // figures are shown, while its length is told after every record.
 void make_totals_text(std::string& text, const screenkit::FieldGroup::Numbers& totals) {
@@ -123,6 +77,72 @@ constexpr screenkit::FieldGroup::TextOfNumbers kTotalsText{make_totals_text, tot
 
 }  // namespace
 
+void make_date_text(std::string& text, std::string_view match, std::string_view day) {
+    text.assign(match);
+    text.push_back('-');
+    text.append(day);
+}
+
+MonthlyTotal count_monthly_total(FileTable& files, std::string_view match, MonthlyTotalSink& sink) {
+    // A record counts once its disconnect line has been read: the day of a
+    // record cut off by the end of the call log is never taken.
+    MonthlyTotal total;
+    open_call_log(files);
+    {
+        const RefillHook hook(files, [&] { sink.before_read(); });
+        DateHead date(match);
+        DisconnectParts disconnect;
+        scan_telling_cut_off_record([&] {
+            scan_call_records(files, match, date, disconnect, [&] {
+                add_to_totals_without_branches(total.totals,
+                                               field_scan::elapsed_time_of_field(disconnect.field()));
+                const bool days_changed = total.days.take(date.day());
+                sink.counted(total, days_changed);
+            });
+        });
+    }
+    files.close(kReadChannel);
+    return total;
+}
+
+namespace {
+
+// The figures on the report's screen, set as one step per record. The
+// field group shows what it holds back before each read from the file (and
+// so before a read that fails) and at the end of the scan, and the screen
+// is the one that showing the figures after every record gives. The date
+// texts are remade only when a date changes, so a record costs little more
+// than its lines.
+class ReportFigures final : public MonthlyTotalSink {
+public:
+    ReportFigures(Console& con, const screenkit::BoxValues& box, std::string_view match)
+        : con_(con),
+          match_(match),
+          figures_({{box.top_row + 11, box.left_column + 30},
+                    {box.top_row + 7, box.left_column + 34},
+                    {box.top_row + 9, box.left_column + 34}}) {}
+
+    void counted(const MonthlyTotal& total, bool days_changed) override {
+        figures_.set(kTotals, {total.totals.hours, total.totals.minutes, total.totals.seconds}, kTotalsText);
+        if (days_changed) {
+            make_date_text(date_text_, match_, *total.days.first);
+            figures_.set(kFirstDate, date_text_);
+            make_date_text(date_text_, match_, total.days.last);
+            figures_.set(kLastDate, date_text_);
+        }
+        figures_.step(con_);
+    }
+    void before_read() override { figures_.show_held(con_); }
+
+private:
+    Console& con_;
+    std::string_view match_;
+    screenkit::FieldGroup figures_;
+    std::string date_text_;
+};
+
+}  // namespace
+
 void monthly_total_report(Console& con, FileTable& files) {
     const screenkit::BoxValues box = kMonthBox;
     const float top = box.top_row;
@@ -136,39 +156,9 @@ void monthly_total_report(Console& con, FileTable& files) {
     const std::string month = ask_month(con, box);
     const std::string match = match_text(month);
 
-    // Each record's figures are set as one step; the field group shows
-    // what it holds back before each read from the file (and so before a
-    // read that fails) and at the end of the scan, and the screen is the one
-    // that showing the figures after every record gives.
-    screenkit::FieldGroup figures({{top + 11, left + 30}, {top + 7, left + 34}, {top + 9, left + 34}});
-
-    // The date texts are remade only when a date changes, so a record costs
-    // little more than its lines. A record counts once its disconnect line
-    // has been read: the day of a record cut off by the end of the call log
-    // is never taken.
-    TimeTotals totals;
-    CallDays days;
-    std::string date_text;
-
-    open_call_log(files);
-    {
-        const RefillHook hook(files, [&] { figures.show_held(con); });
-        DateHead date(match);
-        DisconnectParts disconnect;
-        scan_call_records(files, match, date, disconnect, [&] {
-            add_to_totals_without_branches(totals, field_scan::elapsed_time_of_field(disconnect.field()));
-            figures.set(kTotals, {totals.hours, totals.minutes, totals.seconds}, kTotalsText);
-            if (days.take(date.day())) {
-                make_date_text(date_text, match, *days.first);
-                figures.set(kFirstDate, date_text);
-                make_date_text(date_text, match, days.last);
-                figures.set(kLastDate, date_text);
-            }
-            figures.step(con);
-        });
-        figures.show_held(con);
-    }
-    files.close(kReadChannel);
+    ReportFigures figures(con, box, match);
+    count_monthly_total(files, match, figures);
+    figures.before_read();
 
     screenkit::key_wait_prompt(con, box.bottom_row);
 }

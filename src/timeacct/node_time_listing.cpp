@@ -34,13 +34,6 @@ constexpr screenkit::Colours kWarningColours{colour::bright_white, colour::red};
 // The listing box: rows 2..22, columns 1..78, its shadow on the right.
 constexpr BoxValues kListingBox{1, 2, 1, 22, 79, kBoxColours.foreground, kBoxColours.background, 2};
 
-// The working arrays of one call, slot k for node k, slot 0 unused; every
-// number starts at 0.
-struct NodeTimes {
-    std::array<ElapsedTime, kNodes + 1> last_record{};
-    std::array<TimeTotals, kNodes + 1> totals{};
-};
-
 // The listing's month question, in a box of its own over the main menu;
 // returns the month text as typed.
 std::string ask_month(Console& con) {
@@ -102,9 +95,10 @@ void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& ti
     }
 }
 
-// Adds every disconnect line of the monthly log to its node's totals. A
-// line whose code is none of the 34 has no row in the listing and is passed
-// over, like every line that is not a disconnect line.
+}  // namespace
+
+// A line whose code is none of the 34 has no row in the listing and is
+// passed over, like every line that is not a disconnect line.
 void read_monthly_log(FileTable& files, const std::string& log_name, const NodeIndex& nodes,
                       NodeTimes& times) {
     std::array<NodeSums, kNodes + 1> sums{};
@@ -150,8 +144,6 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
         sums[slot].fold_into(times.totals[slot], times.last_record[slot]);
     files.close(kReadChannel);
 }
-
-}  // namespace
 
 void node_time_listing(Console& con, FileTable& files, NodeTexts& city_names, NodeTexts& node_codes) {
     NodeTimes times;

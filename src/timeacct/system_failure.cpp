@@ -38,8 +38,9 @@ void throw_system_failure(int error, std::string_view doing, std::string_view na
     what += " ";
     what += name;
     what += ": ";
-    what += std::strerror(error);
-    throw Failure(failure_code_of(error), what);
+    const std::string reason = std::strerror(error);
+    what += reason;
+    throw Failure(failure_code_of(error), what, std::string(name), reason);
 }
 
 }  // namespace tollog::timeacct
