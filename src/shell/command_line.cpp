@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "screenkit/entry_parser.hpp"
+#include "shell/shown_text.hpp"
+#include "terminal/cp437.hpp"
 #include "terminal/utf8.hpp"
 
 namespace tollog::shell {
@@ -9,6 +12,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: tollog [-h | --help | -V | --version]\n"
+    "       tollog report|extract|listing [--json] MONTH\n"
     "\n"
     "Keeps account of the time spent on the Wirestride network. Started without\n"
     "an argument in a terminal of at least 80x25, it reads the call log TOLLOG.TIM\n"
@@ -24,6 +28,18 @@ constexpr std::string_view kUsage =
     "Enter; Ctrl+C in that entry stops the program. After an item, any key\n"
     "brings the menu back.\n"
     "\n"
+    "Commands, for scripts: the same answers on standard output, one fact a\n"
+    "line, tab-separated, without the terminal:\n"
+    "\n"
+    "  report MONTH   first<TAB>day, last<TAB>day, total<TAB>hours<TAB>min<TAB>sec\n"
+    "  extract MONTH  makes TOLLOG<MONTH>.LOG as F2 does; file<TAB>name, records<TAB>n\n"
+    "  listing MONTH  one line per node from TOLLOG<MONTH>.LOG: city, code, hours, min\n"
+    "\n"
+    "  --json         one JSON object instead\n"
+    "\n"
+    "A failure prints nothing on standard output and one line on standard error\n"
+    "(status 1); a wrong command line, status 2.\n"
+    "\n"
     "Options:\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
@@ -38,47 +54,35 @@ Request request_of(std::string_view argument) {
     return Request::Unknown;
 }
 
-void append_escaped(std::string& out, unsigned char byte) {
-    constexpr std::string_view kHex = "0123456789abcdef";
-    out += "\\x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-}
-
-// The length of the UTF-8 character that starts at `at` when it is whole
-// and no control character (C1 controls are U+0080..U+009F), else 0.
-std::size_t printable_utf8_length(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const auto length = static_cast<std::size_t>(terminal::utf8_length(lead));
-    if (length < 2 || at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if (!terminal::utf8_continuation(static_cast<unsigned char>(text[at + i]))) return 0;
-    }
-    if (lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) return 0;
-    return length;
-}
-
-// The argument as it can go to a terminal: control characters and bytes
-// that are not UTF-8 are shown as \xHH, so that an argument cannot send
-// the terminal a sequence of its own.
-std::string shown(std::string_view argument) {
+// A command's argument as the keyboard gives it: ASCII as it is, every
+// other character as its PC character; nothing when a character is no
+// whole UTF-8 or has no PC form.
+std::optional<std::string> pc_characters(std::string_view argument) {
     std::string out;
     for (std::size_t i = 0; i < argument.size();) {
-        const auto byte = static_cast<unsigned char>(argument[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+        const auto lead = static_cast<unsigned char>(argument[i]);
+        if (lead < 0x80) {
             out += argument[i++];
-        } else if (byte == '\\') {
-            out += "\\\\";
-            ++i;
-        } else if (const std::size_t length = byte >= 0x80 ? printable_utf8_length(argument, i) : 0) {
-            out += argument.substr(i, length);
-            i += length;
-        } else {
-            append_escaped(out, byte);
-            ++i;
+            continue;
         }
+        const auto length = static_cast<std::size_t>(terminal::utf8_length(lead));
+        if (length < 2 || i + length > argument.size()) return std::nullopt;
+        auto c = static_cast<char32_t>(lead & (0x7F >> length));
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto byte = static_cast<unsigned char>(argument[i + k]);
+            if (!terminal::utf8_continuation(byte)) return std::nullopt;
+            c = c << 6 | (byte & 0x3F);
+        }
+        const auto code = terminal::unicode_to_cp437(c);
+        if (!code) return std::nullopt;
+        out += static_cast<char>(*code);
+        i += length;
     }
     return out;
+}
+
+CommandLineAnswer usage_error(std::string_view text) {
+    return CommandLineAnswer{kUsageStatus, "", "tollog: " + std::string(text) + "; try 'tollog --help'\n"};
 }
 
 bool write_all(std::FILE* stream, std::string_view text) {
@@ -100,6 +104,50 @@ std::optional<CommandLineAnswer> answer_arguments(std::span<const char* const> a
     }
     if (request_of(arguments.front()) == Request::Help) return CommandLineAnswer{0, std::string(kUsage), ""};
     return CommandLineAnswer{0, "tollog " + std::string(version) + "\n", ""};
+}
+
+std::optional<std::variant<ScriptRequest, CommandLineAnswer>> script_request(
+    std::span<const char* const> arguments) {
+    if (arguments.empty()) return std::nullopt;
+    ScriptRequest request;
+    const std::string_view command = arguments.front();
+    if (command == "report")
+        request.script = Script::Report;
+    else if (command == "extract")
+        request.script = Script::Extract;
+    else if (command == "listing")
+        request.script = Script::Listing;
+    else
+        return std::nullopt;
+
+    std::optional<std::string_view> month;
+    bool options = true;
+    for (const char* argument : arguments.subspan(1)) {
+        const std::string_view text = argument;
+        if (options && text == "--") {
+            options = false;
+        } else if (options && text == "--json") {
+            request.json = true;
+        } else if (options && text.size() > 1 && text.front() == '-') {
+            return usage_error(std::string(command) + ": unknown option '" + shown(text) + "'");
+        } else if (month) {
+            return usage_error(std::string(command) + ": one month only, not '" + shown(*month) + "' and '" +
+                               shown(text) + "'");
+        } else {
+            month = text;
+        }
+    }
+    if (!month) return usage_error(std::string(command) + ": the month is missing");
+    const std::optional<std::string> typed = pc_characters(*month);
+    if (!typed)
+        return usage_error(std::string(command) + ": the month '" + shown(*month) +
+                           "' holds a character the PC character set lacks");
+    std::optional<std::string> parsed = screenkit::parse_entry(*typed);
+    if (!parsed)
+        return usage_error(std::string(command) + ": the month '" + shown(*month) +
+                           "' is more than one item (a comma, or text after a closing quotation mark)");
+    request.month = std::move(*parsed);
+    return request;
 }
 
 int give_answer(const CommandLineAnswer& answer) {

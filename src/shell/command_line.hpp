@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace tollog::shell {
 
@@ -23,6 +24,31 @@ inline constexpr int kUsageStatus = 2;
 // other argument: one line on standard error that names it, status 2.
 std::optional<CommandLineAnswer> answer_arguments(std::span<const char* const> arguments,
                                                   std::string_view version);
+
+// The commands for scripts: each prints one operation's result on standard
+// output, without the terminal.
+enum class Script { Report, Extract, Listing };
+
+struct ScriptRequest {
+    Script script = Script::Report;
+    std::string month;  // the month text, in PC characters, after the entry's parsing
+    bool json = false;
+};
+
+// When the first argument names a command (report, extract, listing): its
+// request, or the usage error (status 2) that a wrong one gives: a month
+// missing or given twice, an unknown option, a month that the month entry
+// would refuse (a comma, text after a closing quotation mark) or that holds
+// a character the PC character set lacks. Nothing for any other first
+// argument.
+//
+// A command takes one month and --json, in any order; "--" ends the
+// options, so that a month may begin with "-". The month goes through the
+// rules of the month entry: a character outside ASCII becomes its PC
+// character, as the keyboard gives it, and the entry's parsing drops the
+// blanks before it, takes a quoted text as it stands and refuses a comma.
+std::optional<std::variant<ScriptRequest, CommandLineAnswer>> script_request(
+    std::span<const char* const> arguments);
 
 // Writes the answer's texts to standard output and standard error. Its
 // status, or 1 when standard output could not take the text (a full disk,

@@ -1,14 +1,21 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <span>
 #include <string>
+#include <variant>
 
 #include "screenkit/console.hpp"
 #include "shell/command_line.hpp"
+#include "shell/failure_line.hpp"
 #include "shell/main_menu.hpp"
+#include "shell/script_commands.hpp"
 #include "terminal/capabilities.hpp"
+#include "terminal/locale_charset.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/standard_descriptors.hpp"
 #include "terminal/terminal.hpp"
@@ -26,12 +33,34 @@ void show_last_picture(tollog::screenkit::Console& console) {
     }
 }
 
+// A command for scripts: no terminal, no TERM. A standard output that is
+// closed cannot take the result, and nothing is done.
+int run_command(const tollog::shell::ScriptRequest& request) {
+    const std::string_view operation = tollog::shell::operation_of(request.script);
+    const bool output_closed = ::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
+    tollog::terminal::open_closed_standard_descriptors();
+    if (output_closed) {
+        const std::string line =
+            tollog::shell::failure_line(operation, "standard output", std::strerror(EBADF));
+        std::fputs(line.c_str(), stderr);
+        return 1;
+    }
+    const tollog::shell::ScriptResult result =
+        tollog::shell::run_script(request, tollog::terminal::locale_is_utf8());
+    return tollog::shell::give_script_result(result, operation, STDOUT_FILENO, STDERR_FILENO);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The arguments are answered before anything touches the terminal.
     const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
                                                  argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+    if (const auto command = tollog::shell::script_request(arguments)) {
+        if (const auto* request = std::get_if<tollog::shell::ScriptRequest>(&*command))
+            return run_command(*request);
+        return tollog::shell::give_answer(std::get<tollog::shell::CommandLineAnswer>(*command));
+    }
     if (const auto answer = tollog::shell::answer_arguments(arguments, TOLLOG_VERSION)) {
         return tollog::shell::give_answer(*answer);
     }
@@ -43,6 +72,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     std::string message;
+    tollog::shell::FailureLines failures;
     {
         const tollog::terminal::Capabilities capabilities = tollog::terminal::capabilities_from_environment();
         tollog::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO, capabilities);
@@ -54,7 +84,8 @@ int main(int argc, char** argv) {
         // that waits (a call log on a FIFO, slow media).
         files.before_wait([&console] { console.flush(); });
         try {
-            status = tollog::shell::main_menu_loop(console, files, tollog::shell::standard_operations());
+            status =
+                tollog::shell::main_menu_loop(console, files, tollog::shell::standard_operations(), failures);
         } catch (const tollog::terminal::ProgramExit& exit) {
             status = exit.status();
             message = exit.message();
@@ -66,7 +97,10 @@ int main(int argc, char** argv) {
         }
         show_last_picture(console);
     }
-    // The terminal is given back before anything goes to standard error.
+    // The terminal is given back before anything goes to standard error:
+    // first the reason of each failure the notice stood for, then why the
+    // program ended, if it says.
+    for (const std::string& line : failures) std::fputs(line.c_str(), stderr);
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     return status;
 }

@@ -6,6 +6,7 @@
 #include "screenkit/bar_menu.hpp"
 #include "screenkit/framed_box.hpp"
 #include "screenkit/key_wait.hpp"
+#include "shell/failure_line.hpp"
 
 namespace tollog::shell {
 namespace {
@@ -19,10 +20,18 @@ namespace colour = screenkit::colour;
 constexpr screenkit::Colours kScreenColours{colour::bright_white, colour::blue};
 constexpr screenkit::Colours kTitleColours{colour::bright_white, colour::green};
 
+// The name of the work that item `choice` runs, for a failure's line.
+std::string_view work_of(float choice) {
+    if (choice == 1) return kReportName;
+    if (choice == 2) return kExtractionName;
+    if (choice == 3) return kListingName;
+    return kMainMenuName;
+}
+
 // One pass: the main menu screen, then the chosen item. Returns the chosen
-// item number.
+// item number; `running` holds it from the moment the item runs.
 float menu_pass(Console& con, timeacct::FileTable& files, const Operations& ops, ItemTexts& items,
-                timeacct::NodeTexts& city_names, timeacct::NodeTexts& node_codes) {
+                timeacct::NodeTexts& city_names, timeacct::NodeTexts& node_codes, float& running) {
     con.set_colours(kScreenColours);
     con.clear_screen();
 
@@ -56,6 +65,7 @@ float menu_pass(Console& con, timeacct::FileTable& files, const Operations& ops,
 
     const float choice = menu.choice;
     if (choice == 4) return choice;
+    running = choice;
     if (choice == 1) ops.monthly_total_report(con, files);
     if (choice == 2) ops.monthly_log_extraction(con, files);
     if (choice == 3) ops.node_time_listing(con, files, city_names, node_codes);
@@ -65,6 +75,11 @@ float menu_pass(Console& con, timeacct::FileTable& files, const Operations& ops,
 }  // namespace
 
 int main_menu_loop(Console& con, timeacct::FileTable& files, const Operations& ops) {
+    FailureLines failures;
+    return main_menu_loop(con, files, ops, failures);
+}
+
+int main_menu_loop(Console& con, timeacct::FileTable& files, const Operations& ops, FailureLines& failures) {
     ItemTexts items{};
     timeacct::NodeTexts city_names{};
     timeacct::NodeTexts node_codes{};
@@ -76,15 +91,18 @@ int main_menu_loop(Console& con, timeacct::FileTable& files, const Operations& o
     // passes, also out of the notice's key wait.
     for (;;) {
         bool failed = false;
+        float running = 0;
         try {
-            if (menu_pass(con, files, ops, items, city_names, node_codes) == 4) {
+            if (menu_pass(con, files, ops, items, city_names, node_codes, running) == 4) {
                 files.close_all();
                 return 0;
             }
-        } catch (const Failure&) {
+        } catch (const Failure& failure) {
             failed = true;
+            failures.push_back(failure_line(work_of(running), failure));
         } catch (const std::bad_alloc&) {
             failed = true;
+            failures.push_back(failure_line(work_of(running), "", "out of memory"));
         }
         if (failed) {
             screenkit::error_notice(con);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "screenkit/console.hpp"
 #include "timeacct/file_table.hpp"
@@ -25,5 +27,15 @@ Operations standard_operations();
 // error notice, closes the files the failed work left open and starts the
 // menu again.
 int main_menu_loop(screenkit::Console& console, timeacct::FileTable& files, const Operations& operations);
+
+// What the failure trap keeps of the failures of one run: one line for
+// standard error each (failure_line.hpp), in the order they came, told when
+// the program has ended and the terminal is given back.
+using FailureLines = std::vector<std::string>;
+
+// The same loop, keeping each failure's line in `failures`, also when the
+// program ends by an exception (ProgramExit) that leaves the loop.
+int main_menu_loop(screenkit::Console& console, timeacct::FileTable& files, const Operations& operations,
+                   FailureLines& failures);
 
 }  // namespace tollog::shell

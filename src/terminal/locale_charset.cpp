@@ -1,0 +1,31 @@
+#include "terminal/locale_charset.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace tollog::terminal {
+
+bool locale_is_utf8() {
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    for (const std::string_view form : {"utf-8", "utf8"}) {
+        if (locale.size() < form.size()) continue;
+        for (std::size_t at = 0; at + form.size() <= locale.size(); ++at) {
+            bool same = true;
+            for (std::size_t i = 0; i < form.size() && same; ++i) {
+                const char c = locale[at + i];
+                same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == form[i];
+            }
+            if (same) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tollog::terminal
