@@ -112,8 +112,8 @@ std::string report(timeacct::FileTable& files, const std::string& month, bool js
     if (json) {
         const bool dated = total.days.first.has_value();
         return "{\"first\":" + (dated ? json_pc_text(first) : "null") +
-               ",\"last\":" + (dated ? json_pc_text(last) : "null") + ",\"total\":{\"hours\":" +
-               json_number(t.hours) + ",\"minutes\":" + json_number(t.minutes) +
+               ",\"last\":" + (dated ? json_pc_text(last) : "null") +
+               ",\"total\":{\"hours\":" + json_number(t.hours) + ",\"minutes\":" + json_number(t.minutes) +
                ",\"seconds\":" + json_number(t.seconds) + "}}\n";
     }
     return "first\t" + screen_text(first, utf8) + "\nlast\t" + screen_text(last, utf8) + "\ntotal\t" +
