@@ -348,6 +348,20 @@ row "item 3 listing / wc -l, $monthly_name monthly log" "<= 2.0x" "${ratio3}x" "
 row "item 2 / wc -l, $unused_name unused line + 100 records" "<= 2.0x" "${ratio_unused}x" "$(verdict "$(pass_if at_most "$ratio_unused" 2.0)" "$p_unused")$few"
 row "item 1 read ahead / on one processor, $big_name" "(told)" "$ratio_ahead" "-"
 
+# The report's command for scripts against item 1 on the same log: one
+# scan that paints nothing, so it may cost no more than the screen's.
+run_report_command() { (cd "$1" && exec "$tollog" report 03 > /dev/null); }
+pairs_of run_tollog "$tmp/mid" "$keys1" -- run_report_command "$tmp/mid"
+ratio_cmd=$RATIO; fail_cmd=$FAILED
+# Its figures are those of total.awk.
+command_matches() {
+  (cd "$tmp/check" && "$tollog" report 03) |
+    awk -F '\t' '$1 == "total" { print "total " $2 " Min: " $3 " Sec: " $4; next } { print $1 " " $2 }' |
+    cmp -s - "$tmp/check_awk/total.txt"
+}
+p_cmd=$(problem "$fail_cmd" "$(pass_if command_matches)")
+row "tollog report 03 / item 1, $mid_name call log" "<= 1.0x" "${ratio_cmd}x" "$(verdict "$(pass_if at_most "$ratio_cmd" 1.0)" "$p_cmd")$few"
+
 # ---------------------------------------------------------------- goal 2
 
 note "goal 2: each item against its awk script"
