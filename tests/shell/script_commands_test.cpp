@@ -43,7 +43,9 @@ std::string trimmed(std::string text) {
 }
 
 // A figure of a command as the screen's number text writes it.
-std::string number_text_of(const std::string& figure) { return figure.starts_with('-') ? figure : " " + figure; }
+std::string number_text_of(const std::string& figure) {
+    return figure.starts_with('-') ? figure : " " + figure;
+}
 
 // A call log as the dialling program writes it, months 1 to 12 mixed,
 // with what the rules must cope with now and then: minutes and seconds
@@ -53,8 +55,8 @@ std::string random_call_log(std::mt19937& random, bool cut_off) {
     timeacct::NodeTexts names{};
     timeacct::NodeTexts codes{};
     timeacct::load_node_table(names, codes);
-    std::uniform_int_distribution<int> month(1, 12), day(1, 31), node(1, timeacct::kNodes + 1),
-        further(0, 3), hours(0, 12), minutes(0, 70), chance(0, 19);
+    std::uniform_int_distribution<int> month(1, 12), day(1, 31), node(1, timeacct::kNodes + 1), further(0, 3),
+        hours(0, 12), minutes(0, 70), chance(0, 19);
     const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
     std::string log;
     const int records = std::uniform_int_distribution<int>(0, 60)(random);
@@ -153,8 +155,7 @@ TEST(ScriptCommands, AgreeWithTheScreensOnRandomCallLogs) {
             }
             ASSERT_EQ(extract.status, 0) << extract.error;
             const std::size_t lines = split(extracted, '\n').size();
-            EXPECT_EQ(extract.output,
-                      "file\t" + log_name + "\nrecords\t" + std::to_string(lines / 2) + "\n");
+            EXPECT_EQ(extract.output, "file\t" + log_name + "\nrecords\t" + std::to_string(lines / 2) + "\n");
 
             const ScriptResult listing = run(Script::Listing, month);
             ASSERT_EQ(listing.status, 0) << listing.error;
@@ -187,7 +188,8 @@ TEST(ScriptCommands, AFailureIsOneLineOnStandardErrorAndStatus1) {
         const char* month;
         std::string error;
     };
-    const std::string kCutOff = crlf_lines({"3/02/87 Dial", "D CAPAL 00:00:10:00", "3/09/87 Dial", "CONNECT"});
+    const std::string kCutOff =
+        crlf_lines({"3/02/87 Dial", "D CAPAL 00:00:10:00", "3/09/87 Dial", "CONNECT"});
     const std::vector<Case> cases = {
         {"missing call log", nullptr, Script::Report, "03",
          "tollog: the monthly total report: TOLLOG.TIM: No such file or directory\n"},
@@ -215,7 +217,8 @@ TEST(ScriptCommands, AFailureIsOneLineOnStandardErrorAndStatus1) {
     // The call log a directory.
     ScratchDirectory directory;
     std::filesystem::create_directory(directory.path() / "TOLLOG.TIM");
-    EXPECT_EQ(run(Script::Report, "03").error, "tollog: the monthly total report: TOLLOG.TIM: Is a directory\n");
+    EXPECT_EQ(run(Script::Report, "03").error,
+              "tollog: the monthly total report: TOLLOG.TIM: Is a directory\n");
 }
 
 // The cut-off record keeps the extraction's rule: the records before it
@@ -227,9 +230,9 @@ TEST(ScriptCommands, TheExtractionKeepsTheMenuItemsFileRules) {
     EXPECT_EQ(run(Script::Extract, "03").status, 1);
     EXPECT_EQ(directory.read_file("TOLLOG03.LOG"), "earlier");
 
-    directory.write_file("TOLLOG.TIM", crlf_lines({"3/02/87 Dial", "CONNECT", "D CAPAL 00:00:10:00 Disconnect",
-                                                   "4/01/87 Dial", "D GAATL 00:01:00:00", "3/09/87 Dial",
-                                                   "CONNECT"}));
+    directory.write_file(
+        "TOLLOG.TIM", crlf_lines({"3/02/87 Dial", "CONNECT", "D CAPAL 00:00:10:00 Disconnect", "4/01/87 Dial",
+                                  "D GAATL 00:01:00:00", "3/09/87 Dial", "CONNECT"}));
     EXPECT_EQ(run(Script::Extract, "03").status, 1);
     EXPECT_EQ(directory.read_file("TOLLOG03.LOG"),
               crlf_lines({"3/02/87 Dial", "D CAPAL 00:00:10:00 Disconnect", "3/09/87 Dial"}));
@@ -237,11 +240,13 @@ TEST(ScriptCommands, TheExtractionKeepsTheMenuItemsFileRules) {
 
 TEST(ScriptCommands, PlainAndJsonFormats) {
     ScratchDirectory directory;
-    directory.write_file("TOLLOG.TIM", crlf_lines({"3/02/87 Dial", "D CAPAL 00:00:40:30", "3/17/87 Dial",
-                                                   "D CAPAL 00:.5:30:45", "3/09/87 Dial", "D ILCHI 00:01:02:03"}));
+    directory.write_file("TOLLOG.TIM",
+                         crlf_lines({"3/02/87 Dial", "D CAPAL 00:00:40:30", "3/17/87 Dial",
+                                     "D CAPAL 00:.5:30:45", "3/09/87 Dial", "D ILCHI 00:01:02:03"}));
     EXPECT_EQ(run(Script::Report, "03").output, "first\t3-02\nlast\t3-17\ntotal\t2.5\t13\t18\n");
-    EXPECT_EQ(run(Script::Report, "03", true).output,
-              "{\"first\":\"3-02\",\"last\":\"3-17\",\"total\":{\"hours\":2.5,\"minutes\":13,\"seconds\":18}}\n");
+    EXPECT_EQ(
+        run(Script::Report, "03", true).output,
+        "{\"first\":\"3-02\",\"last\":\"3-17\",\"total\":{\"hours\":2.5,\"minutes\":13,\"seconds\":18}}\n");
     // A month without records: no dates.
     EXPECT_EQ(run(Script::Report, "5").output, "first\t\nlast\t\ntotal\t0\t0\t0\n");
     EXPECT_EQ(run(Script::Report, "5", true).output,
@@ -249,11 +254,13 @@ TEST(ScriptCommands, PlainAndJsonFormats) {
 
     EXPECT_EQ(run(Script::Extract, "03", true).output, "{\"file\":\"TOLLOG03.LOG\",\"records\":3}\n");
     const std::string plain = run(Script::Listing, "03").output;
-    EXPECT_TRUE(plain.starts_with("Atlanta\tGAATL\t0\t0\nBoston\tMABOS\t0\t0\nChicago\tILCHI\t1\t2\n")) << plain;
+    EXPECT_TRUE(plain.starts_with("Atlanta\tGAATL\t0\t0\nBoston\tMABOS\t0\t0\nChicago\tILCHI\t1\t2\n"))
+        << plain;
     EXPECT_NE(plain.find("\nPalo Alto\tCAPAL\t1.5\t11\n"), std::string::npos) << plain;
     EXPECT_TRUE(plain.ends_with("\nWash DC\tDCWAS\t0\t0\n"));
     const std::string json = run(Script::Listing, "03", true).output;
-    EXPECT_TRUE(json.starts_with("{\"nodes\":[{\"city\":\"Atlanta\",\"code\":\"GAATL\",\"hours\":0,\"minutes\":0},"))
+    EXPECT_TRUE(
+        json.starts_with("{\"nodes\":[{\"city\":\"Atlanta\",\"code\":\"GAATL\",\"hours\":0,\"minutes\":0},"))
         << json;
     EXPECT_NE(json.find("{\"city\":\"Palo Alto\",\"code\":\"CAPAL\",\"hours\":1.5,\"minutes\":11}"),
               std::string::npos);
@@ -268,7 +275,8 @@ TEST(ScriptCommands, TextsAsTheScreenShowsThem) {
     const auto report = [](bool utf8, bool json) {
         return shell::run_script(ScriptRequest{Script::Report, "\x82", json}, utf8).output;
     };
-    EXPECT_EQ(report(true, false), "first\t\xc3\xa9-\xe2\x97\x8b\"\nlast\t\xc3\xa9-\xe2\x97\x8b\"\ntotal\t0\t1\t0\n");
+    EXPECT_EQ(report(true, false),
+              "first\t\xc3\xa9-\xe2\x97\x8b\"\nlast\t\xc3\xa9-\xe2\x97\x8b\"\ntotal\t0\t1\t0\n");
     EXPECT_TRUE(report(false, true).starts_with("{\"first\":\"\xc3\xa9-\xe2\x97\x8b\\\"\",\"last\":"))
         << report(false, true);
     // Without UTF-8 the look-alikes: the tab of the day is no field's end.
@@ -293,19 +301,30 @@ TEST(ScriptCommands, TheMonthArgumentFollowsTheEntrysRules) {
         {{"report", ""}, "", false, ""},
         {{"report", "--", "-1"}, "-1", false, ""},
         {{"report", "\xc3\xa9"}, "\x82", false, ""},
-        {{"report", "1,2"}, "", false,
+        {{"report", "1,2"},
+         "",
+         false,
          "tollog: report: the month '1,2' is more than one item (a comma, or text after a closing quotation "
          "mark); try 'tollog --help'\n"},
-        {{"report", "\"3\"x"}, "", false,
+        {{"report", "\"3\"x"},
+         "",
+         false,
          "tollog: report: the month '\"3\"x' is more than one item (a comma, or text after a closing "
          "quotation mark); try 'tollog --help'\n"},
         {{"listing"}, "", false, "tollog: listing: the month is missing; try 'tollog --help'\n"},
-        {{"report", "3", "4"}, "", false, "tollog: report: one month only, not '3' and '4'; try 'tollog --help'\n"},
+        {{"report", "3", "4"},
+         "",
+         false,
+         "tollog: report: one month only, not '3' and '4'; try 'tollog --help'\n"},
         {{"extract", "-x", "3"}, "", false, "tollog: extract: unknown option '-x'; try 'tollog --help'\n"},
-        {{"report", "\xe2\x82\xac"}, "", false,
+        {{"report", "\xe2\x82\xac"},
+         "",
+         false,
          "tollog: report: the month '\xe2\x82\xac' holds a character the PC character set lacks; try 'tollog "
          "--help'\n"},
-        {{"report", "\xff"}, "", false,
+        {{"report", "\xff"},
+         "",
+         false,
          "tollog: report: the month '\\xff' holds a character the PC character set lacks; try 'tollog "
          "--help'\n"},
     };
@@ -373,9 +392,10 @@ TEST(FailureTrap, KeepsEachFailuresReasonForTheEnd) {
     TestConsole t({key::f(1), "3", key::enter});
     timeacct::FileTable files;
     shell::FailureLines failures;
-    EXPECT_THROW(shell::main_menu_loop(t.con, files, shell::standard_operations(), failures), ScriptExhausted);
-    EXPECT_EQ(failures,
-              shell::FailureLines{"tollog: the monthly total report: TOLLOG.TIM: No such file or directory\n"});
+    EXPECT_THROW(shell::main_menu_loop(t.con, files, shell::standard_operations(), failures),
+                 ScriptExhausted);
+    EXPECT_EQ(failures, shell::FailureLines{
+                            "tollog: the monthly total report: TOLLOG.TIM: No such file or directory\n"});
 }
 
 }  // namespace
