@@ -197,6 +197,10 @@ ScriptResult run_script(const ScriptRequest& request, bool utf8) {
         return {1, "", failure_line(operation, failure)};
     } catch (const std::bad_alloc&) {
         return {1, "", failure_line(operation, "", "out of memory")};
+    } catch (const std::exception& unexpected) {
+        // What no failure of the work is (a thread that cannot be made
+        // ready): the same status as the full-screen program gives it.
+        return {70, "", failure_line(operation, "", unexpected.what())};
     }
 }
 

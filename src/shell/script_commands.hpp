@@ -9,7 +9,7 @@ namespace tollog::shell {
 
 // What a command for scripts gives: the texts for standard output and
 // standard error, and its status (0, or 1 after a failure, when standard
-// output gets nothing).
+// output gets nothing; 70 for an internal fault).
 struct ScriptResult {
     int status = 0;
     std::string output;

@@ -3,6 +3,10 @@
 # the answer read from a pipe. Then the failure lines of the full-screen
 # program: told on standard error once it has ended.
 source "$(dirname "$0")/lib.sh"
+if ! command -v setsid >/dev/null 2>&1; then
+    echo "setsid is not installed: skipped"
+    exit 77
+fi
 
 work=$E2E_DIR/scripts
 mkdir "$work" && cp "$E2E_SAMPLE/TOLLOG.TIM" "$work/"
