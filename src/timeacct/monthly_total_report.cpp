@@ -132,7 +132,8 @@ public:
         }
         figures_.step(con_);
     }
-    void before_read() override { figures_.show_held(con_); }
+    void before_read() override { show_held(); }
+    void show_held() { figures_.show_held(con_); }
 
 private:
     Console& con_;
@@ -158,7 +159,7 @@ void monthly_total_report(Console& con, FileTable& files) {
 
     ReportFigures figures(con, box, match);
     count_monthly_total(files, match, figures);
-    figures.before_read();
+    figures.show_held();
 
     screenkit::key_wait_prompt(con, box.bottom_row);
 }
