@@ -10,6 +10,7 @@
 
 #include "shell/main_menu.hpp"
 #include "support/call_log_text.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/menu_session.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/scripted_keyboard.hpp"
@@ -212,6 +213,20 @@ TEST(ScriptCommands, AFailureIsOneLineOnStandardErrorAndStatus1) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.error, c.error);
+    }
+
+    // A monthly log that the disk cannot take: the earlier one stays.
+    {
+        ScratchDirectory directory;
+        directory.write_file("TOLLOG.TIM", crlf_lines({"3/02/87 Dial", "D CAPAL 00:00:10:00"}));
+        directory.write_file("TOLLOG03.LOG", "earlier");
+        const FileSizeLimit full(8);
+        const ScriptResult result = run(Script::Extract, "03");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.error, "tollog: the monthly log extraction: TOLLOG03.LOG: File too large\n");
+        EXPECT_EQ(directory.read_file("TOLLOG03.LOG"), "earlier");
+        EXPECT_EQ(directory.listing(), "TOLLOG.TIM\nTOLLOG03.LOG\n");  // no temporary file left
     }
 
     // The call log a directory.
