@@ -112,7 +112,8 @@ void ReplacementFile::look_at_earlier(std::span<const FileIdentity> untouchable)
     struct stat opened {};
     if (::fstat(earlier_.get(), &opened) != 0) throw_system_failure(errno, "cannot open", name_);
     if (identity_of(opened) != identity_of(named))
-        throw Failure(FailureCode::PathFileAccessError, "cannot open " + name_ + ": replaced while opened");
+        throw Failure(FailureCode::PathFileAccessError, "cannot open " + name_ + ": replaced while opened",
+                      name_, "replaced by another file while it was opened");
     earlier_acl_ = access_acl(earlier_.get(), name_);
 }
 
