@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "terminal/abrupt_end_removal.hpp"
+#include "terminal/job_control_events.hpp"
 #include "terminal/program_exit.hpp"
 
 namespace tollog::terminal {
@@ -38,10 +39,6 @@ constexpr SignalRule kSignalRules[] = {
     {SIGPIPE, Ignored},    {SIGXFSZ, Ignored},
 };
 // clang-format on
-
-// What came, for the main path to attend to.
-constexpr int kStopCame = 1;
-constexpr int kContinueCame = 2;
 
 // How long giving the terminal back may wait for an output nobody reads
 // once a terminating signal has come; otherwise it waits as long as the
@@ -146,15 +143,23 @@ void on_crash(int signal) {
     die_by(signal);
 }
 
-void note(int event) {
+// One step, whichever handler comes in between: a handler interrupted by
+// another tries again with what that one left.
+void change_events(int (*change)(int) noexcept) noexcept {
+    int pending = state.events.load();
+    while (!state.events.compare_exchange_weak(pending, change(pending))) {
+    }
+}
+
+void note(int (*change)(int) noexcept) {
     const int saved_errno = errno;
-    state.events.fetch_or(event);
+    change_events(change);
     wake();
     errno = saved_errno;
 }
 
-void on_stop(int) { note(kStopCame); }
-void on_continue(int) { note(kContinueCame); }
+void on_stop(int) { note(job_control::after_stop); }
+void on_continue(int) { note(job_control::after_continue); }
 
 void on_resize(int) {
     const int saved_errno = errno;
@@ -201,6 +206,13 @@ sigset_t noting_signals() {
     return set;
 }
 
+sigset_t only(int signal) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    return set;
+}
+
 // Mask for the length of the object.
 class Blocked {
 public:
@@ -214,27 +226,42 @@ private:
 };
 
 // Gives the terminal back and stops the process as the default action of
-// SIGTSTP does; returns once it is continued (or at once, where the stop
-// is dropped: a process group without a shell that could continue it).
+// SIGTSTP does; returns once it is continued, or at once where a continue
+// came after the stop being answered (or where the system drops the stop:
+// a process group without a shell that could continue it).
+//
+// A continue that comes while this runs must still cancel the stop. The
+// continue's handler stays free to note it, and the stop is first made a
+// pending signal of the process, blocked: from then on a continue from
+// anywhere discards it in the kernel, as it discards every pending stop.
+// One noted before that is seen by the look after it, which then discards
+// the stop itself.
 void stop_here() {
-    const Blocked blocked(noting_signals());
+    sigset_t blocked_here = noting_signals();
+    sigdelset(&blocked_here, SIGCONT);
+    const Blocked blocked(blocked_here);
     if (state.in_use.load()) restore_terminal();
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     struct sigaction ours {};
     ::sigaction(SIGTSTP, &stop, &ours);
-    sigset_t only_stop;
-    sigemptyset(&only_stop);
-    sigaddset(&only_stop, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &only_stop, nullptr);
     // The group only once the terminal is back: its shell may take the
     // terminal as soon as the others have stopped.
     if (state.stop_group.exchange(false))
-        ::kill(0, SIGTSTP);
+        ::kill(0, SIGTSTP);  // ours pending while blocked
     else
-        ::raise(SIGTSTP);
-    ::sigprocmask(SIG_BLOCK, &only_stop, nullptr);
+        ::raise(SIGTSTP);  // pending while blocked
+    if (state.events.load() & job_control::kContinue) {
+        // Ignoring a pending signal discards it.
+        struct sigaction ignore = stop;
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGTSTP, &ignore, nullptr);
+    } else {
+        const sigset_t only_stop = only(SIGTSTP);
+        ::sigprocmask(SIG_UNBLOCK, &only_stop, nullptr);  // stops here, unless discarded meanwhile
+        ::sigprocmask(SIG_BLOCK, &only_stop, nullptr);
+    }
     ::sigaction(SIGTSTP, &ours, nullptr);
 }
 
@@ -277,6 +304,13 @@ SignalWatch::SignalWatch() {
     for_each_rule([](int signal, SignalRole role) {
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
+        // The stop's and the continue's handlers never interrupt each
+        // other: each notes its signal whole before the other's turn, so
+        // that the order noted is the order the kernel delivered them in.
+        if (role == Stops || role == Continues) {
+            sigaddset(&action.sa_mask, SIGTSTP);
+            sigaddset(&action.sa_mask, SIGCONT);
+        }
         // Only a signal that ends the program interrupts a system call for
         // good; the others let it go on.
         action.sa_flags = role == Ends ? 0 : SA_RESTART;
@@ -329,11 +363,11 @@ void SignalWatch::attend() {
         end_if_terminated_now();
         const int events = state.events.exchange(0);
         if (events == 0) return;
-        if (events & kStopCame) {
+        if (job_control::stops(events)) {
             stop_here();
             // The continue that ended the stop has been noted by now; the
             // taking over below is its answer.
-            state.events.fetch_and(~kContinueCame);
+            change_events(job_control::after_stopping);
         }
         // Stopped and continued, or continued after a stop from elsewhere:
         // unless the program is to end, the terminal is taken again.

@@ -102,7 +102,7 @@ manifest() {
 # Starts the program in the case's directory; the words given run before
 # it in its shell (a ulimit), the user's name runs it as that user, and the
 # third argument holds redirections for it. With NO_MENU_WAIT set, it does
-# not wait for the main menu.
+# not wait for the main menu; PROGRAM_PARENT holds a command that runs it.
 start_program() {
     local as_user=${1:-} before=${2:-} redirections=${3:-}
     local run_as=""
@@ -112,7 +112,7 @@ start_program() {
     cat >"$E2E_DIR/program.sh" <<SCRIPT
 #!/usr/bin/env bash
 $before
-exec $run_as "$REAL_BINARY" $redirections
+exec $run_as ${PROGRAM_PARENT:-} "$REAL_BINARY" $redirections
 SCRIPT
     chmod 755 "$E2E_DIR/program.sh"
     E2E_BINARY="$E2E_DIR/program.sh"
@@ -384,6 +384,51 @@ if start_program; then
 fi
 E2E_BEFORE=
 case_end
+
+# Stops and continues in quick succession at the main menu, most of the
+# stops cancelled by the continue after them before the program looks, some
+# carried out, and a last continue. The parent keeps the program its
+# terminal's foreground job throughout (a shell would take the terminal back
+# at the first stop carried out, and the program, continued from elsewhere,
+# would wait as a background job for fg): after the last continue the
+# program runs, never stopped, in its own modes, the menu painted anew.
+case_begin stop_then_continue_pairs
+sample_call_log
+earlier_log
+if command -v python3 >/dev/null 2>&1; then
+    rm -f "$E2E_DIR/job.pid"
+    PROGRAM_PARENT="python3 $E2E_SOURCE/tests/e2e/foreground_job.py $E2E_DIR/job.pid"
+    if start_program; then
+        pid=$(cat "$E2E_DIR/job.pid")
+        left_stopped=0
+        for round in 1 2 3 4 5 6; do
+            for pause in 0.002 0.001 0 0 0; do
+                for _ in 1 2 3 4; do
+                    kill -s TSTP "$pid"
+                    [ "$pause" = 0 ] || sleep "$pause"
+                    kill -s CONT "$pid"
+                done
+            done
+            kill -s CONT "$pid"
+            for ((i = 0; i < 5; i++)); do
+                sleep 0.05
+                case $(ps -o stat= -p "$pid") in T*) left_stopped=$((left_stopped + 1)) && break ;; esac
+            done
+            kill -s CONT "$pid"  # for the next round
+        done
+        e2e_settle
+        [ "$left_stopped" = 0 ] || e2e_fail "$CASE: stopped after the last continue in $left_stopped of 6 rounds"
+        modes=$(e2e_pane_modes)
+        grep -qE '(^|[ ])-echo([ ]|$)' <<<"$modes" || e2e_fail "$CASE: echo is on while the program runs"
+        grep -qE '(^|[ ])-icanon([ ]|$)' <<<"$modes" || e2e_fail "$CASE: canonical input is on while the program runs"
+        e2e_expect_at 6 31 "Wirestride Time Recorder"
+        item_works 1 03 && back_to_menu && quit_and_check
+    fi
+    PROGRAM_PARENT=
+    case_end
+else
+    case_skip "no python3 to keep the program the foreground job"
+fi
 
 # Standard input (and output) closed: the end of keyboard input at once,
 # one line on standard error, status 1, the terminal as it was.

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,10 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "terminal/job_control_events.hpp"
 #include "terminal/program_exit.hpp"
 #include "terminal/termination_check.hpp"
 
@@ -333,6 +337,155 @@ TEST(SignalTable, AStormOfStopsAndContinuesLeavesTheTerminalOurs) {
     ::close(ready[1]);
     std::printf("%zu stops carried out\n",
                 static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), 'R')));
+}
+
+// The stops (T) and continues (C) noted in the order they came: whether
+// the process is to stop, whatever the main path has not yet looked at.
+TEST(JobControlEvents, TheLastOfAStopAndAContinueDecides) {
+    const struct {
+        const char* signals;
+        bool stops;
+    } cases[] = {
+        {"", false},    {"T", true},  {"C", false},  {"TC", false},
+        {"CT", true},   {"TT", true}, {"TCT", true}, {"TCTCTCTCTCTCTCTCTCTCC", false},
+        {"CCCT", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signals);
+        int pending = 0;
+        for (const char* s = c.signals; *s; ++s)
+            pending = *s == 'T' ? job_control::after_stop(pending) : job_control::after_continue(pending);
+        EXPECT_EQ(job_control::stops(pending), c.stops);
+        // Any signal at all leaves something for the main path: at least
+        // the terminal to take again and the picture to paint.
+        EXPECT_EQ(pending != 0, *c.signals != 0);
+    }
+}
+
+// Stopped and continued, the continue is answered; a stop noted after it
+// stands.
+TEST(JobControlEvents, AfterAStopOnlyALaterStopRemains) {
+    using namespace job_control;
+    EXPECT_EQ(after_stopping(after_continue(0)), 0);
+    EXPECT_TRUE(stops(after_stopping(after_stop(after_continue(0)))));
+    EXPECT_EQ(after_stopping(after_continue(after_stop(after_continue(0)))), 0);
+}
+
+// Runs body in a child on a terminal and returns how it ended: stopped
+// (then killed), or its wait status.
+struct Ending {
+    bool stopped = false;
+    int status = 0;
+};
+Ending ending_of(pid_t child) {
+    Ending ending;
+    ::waitpid(child, &ending.status, WUNTRACED);
+    if (WIFSTOPPED(ending.status)) {
+        ending.stopped = true;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return ending;
+}
+
+// A stop and a continue that both come before the main path looks: the
+// continue cancels the stop, as the kernel's own rule for pending signals
+// has it; the terminal is taken again (in case a stop from elsewhere gave it
+// away) and painted anew. The other way round, the stop stands.
+TEST(SignalTable, AContinueAfterAStopCancelsIt) {
+    OutputFile output;
+    const pid_t child = child_on_a_terminal(output.fd(), [&](int tty, SignalWatch&) {
+        ::raise(SIGTSTP);
+        ::raise(SIGCONT);
+        end_if_terminated();
+        return output.bytes() == "U" && raw(tty) && SignalWatch::take_repaint() ? 0 : 1;
+    });
+    const Ending ending = ending_of(child);
+    ASSERT_FALSE(ending.stopped) << "stopped after the continue";
+    ASSERT_TRUE(WIFEXITED(ending.status)) << ending.status;
+    EXPECT_EQ(WEXITSTATUS(ending.status), 0) << output.bytes();
+}
+
+TEST(SignalTable, AStopAfterAContinueStands) {
+    OutputFile output;
+    const pid_t child = child_on_a_terminal(output.fd(), [&](int tty, SignalWatch&) {
+        ::raise(SIGCONT);
+        ::raise(SIGTSTP);
+        end_if_terminated();
+        return output.bytes() == "RU" && raw(tty) ? 0 : 1;
+    });
+    int status = 0;
+    ::waitpid(child, &status, WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    ::kill(child, SIGCONT);
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output.bytes();
+}
+
+// The system call a process waits in, or -1 when it cannot be told.
+long waiting_in(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/syscall");
+    long number = -1;
+    file >> number;
+    return file ? number : -1;
+}
+
+// A continue that comes while the stop is being carried out, before the
+// process has stopped: here while the terminal is given back into an
+// output that is full. The stop is cancelled all the same.
+TEST(SignalTable, AContinueWhileTheStopIsCarriedOutCancelsIt) {
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    ::fcntl(output[1], F_SETFL, O_NONBLOCK);
+    std::size_t filled = 0;
+    const std::string filler(4096, 'x');
+    for (ssize_t n; (n = ::write(output[1], filler.data(), filler.size())) > 0;)
+        filled += static_cast<std::size_t>(n);
+    ::fcntl(output[1], F_SETFL, 0);
+
+    const pid_t child = child_on_a_terminal(output[1], [&](int tty, SignalWatch&) {
+        ::close(output[0]);
+        ::raise(SIGTSTP);
+        end_if_terminated();  // gives the terminal back into the full output
+        return raw(tty) && SignalWatch::take_repaint() ? 0 : 1;
+    });
+    ::close(output[1]);
+    long waiting = -1;
+    for (int i = 0; i < 5000 && (waiting = waiting_in(child)) != SYS_write; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (waiting != SYS_write) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        GTEST_SKIP() << "cannot see the child wait in its write (/proc/pid/syscall)";
+    }
+    ::kill(child, SIGCONT);
+    // Emptied until the child ends or stops.
+    std::string bytes;
+    Ending ending;
+    for (int i = 0; i < 10000; ++i) {
+        pollfd readable{output[0], POLLIN, 0};
+        char buffer[8192];
+        if (::poll(&readable, 1, 1) > 0) {
+            const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+            if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (::waitpid(child, &ending.status, WNOHANG | WUNTRACED) == child) break;
+    }
+    if (WIFSTOPPED(ending.status)) {
+        ending.stopped = true;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    // The child has gone: what it wrote last, up to the end of the pipe.
+    char rest[8192];
+    for (ssize_t n; (n = ::read(output[0], rest, sizeof rest)) > 0;)
+        bytes.append(rest, static_cast<std::size_t>(n));
+    ::close(output[0]);
+    ASSERT_FALSE(ending.stopped) << "stopped after the continue";
+    ASSERT_TRUE(WIFEXITED(ending.status)) << ending.status;
+    EXPECT_EQ(WEXITSTATUS(ending.status), 0);
+    EXPECT_EQ(bytes.substr(std::min(filled, bytes.size())), "RU");
 }
 
 }  // namespace
