@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <span>
 #include <string>
 #include <variant>
@@ -22,6 +23,9 @@
 #include "timeacct/file_table.hpp"
 
 namespace {
+
+// The status of a failure that the program cannot recover from (EX_SOFTWARE).
+constexpr int kSoftwareFailure = 70;
 
 // The screen is left as last painted: what the paint throttle held back
 // goes out before the terminal is given back (unless the terminal is gone
@@ -50,6 +54,38 @@ int run_command(const tollog::shell::ScriptRequest& request) {
     return tollog::shell::give_script_result(result, operation, STDOUT_FILENO, STDERR_FILENO);
 }
 
+// Builds the terminal, the console and the file table and runs the main
+// menu loop; returns the exit status and leaves in `failures` and `message`
+// lines for standard error. Anything thrown out of here (memory running out
+// while they are made, before the failure trap is armed) is main's to
+// report.
+int run(tollog::shell::FailureLines& failures, std::string& message) {
+    int status = 0;
+    const tollog::terminal::Capabilities capabilities = tollog::terminal::capabilities_from_environment();
+    tollog::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO, capabilities);
+    tollog::screenkit::Console console(terminal, terminal);
+    // Monthly log names in the locale's character set.
+    tollog::timeacct::FileTable files(capabilities.utf8 ? tollog::timeacct::NameEncoding::Utf8
+                                                        : tollog::timeacct::NameEncoding::Bytes);
+    // What the paint throttle holds back is on the screen before a read
+    // that waits (a call log on a FIFO, slow media).
+    files.before_wait([&console] { console.flush(); });
+    try {
+        status =
+            tollog::shell::main_menu_loop(console, files, tollog::shell::standard_operations(), failures);
+    } catch (const tollog::terminal::ProgramExit& exit) {
+        status = exit.status();
+        message = exit.message();
+    } catch (const std::exception& unexpected) {
+        // Nothing should get past the failure trap; if something does,
+        // the terminal is still given back in good order.
+        status = kSoftwareFailure;
+        message = std::string("tollog: ") + unexpected.what();
+    }
+    show_last_picture(console);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,29 +109,21 @@ int main(int argc, char** argv) {
     int status = 0;
     std::string message;
     tollog::shell::FailureLines failures;
-    {
-        const tollog::terminal::Capabilities capabilities = tollog::terminal::capabilities_from_environment();
-        tollog::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO, capabilities);
-        tollog::screenkit::Console console(terminal, terminal);
-        // Monthly log names in the locale's character set.
-        tollog::timeacct::FileTable files(capabilities.utf8 ? tollog::timeacct::NameEncoding::Utf8
-                                                            : tollog::timeacct::NameEncoding::Bytes);
-        // What the paint throttle holds back is on the screen before a read
-        // that waits (a call log on a FIFO, slow media).
-        files.before_wait([&console] { console.flush(); });
-        try {
-            status =
-                tollog::shell::main_menu_loop(console, files, tollog::shell::standard_operations(), failures);
-        } catch (const tollog::terminal::ProgramExit& exit) {
-            status = exit.status();
-            message = exit.message();
-        } catch (const std::exception& unexpected) {
-            // Nothing should get past the failure trap; if something does,
-            // the terminal is still given back in good order.
-            status = 70;
-            message = std::string("tollog: ") + unexpected.what();
-        }
-        show_last_picture(console);
+    // A line for standard error made without allocating: running out of
+    // memory is what usually keeps the program from starting.
+    char start_failure[256] = "";
+    try {
+        status = run(failures, message);
+    } catch (const std::bad_alloc&) {
+        status = kSoftwareFailure;
+        std::snprintf(start_failure, sizeof start_failure, "tollog: not enough memory to run");
+    } catch (const std::exception& unexpected) {
+        status = kSoftwareFailure;
+        std::snprintf(start_failure, sizeof start_failure, "tollog: %s", unexpected.what());
+    }
+    if (start_failure[0] != '\0') {
+        std::fprintf(stderr, "%s\n", start_failure);
+        return status;
     }
     // The terminal is given back before anything goes to standard error:
     // first the reason of each failure the notice stood for, then why the
