@@ -55,13 +55,14 @@ int run_command(const tollog::shell::ScriptRequest& request) {
 }
 
 // Builds the terminal, the console and the file table and runs the main
-// menu loop; returns the exit status and leaves in `failures` and `message`
-// lines for standard error. Anything thrown out of here (memory running out
-// while they are made, before the failure trap is armed) is main's to
-// report.
-int run(tollog::shell::FailureLines& failures, std::string& message) {
+// menu loop; returns the exit status and leaves in `notice`, `failures`
+// and `message` lines for standard error. Anything thrown out of here
+// (memory running out while they are made, before the failure trap is
+// armed) is main's to report.
+int run(std::string& notice, tollog::shell::FailureLines& failures, std::string& message) {
     int status = 0;
     const tollog::terminal::Capabilities capabilities = tollog::terminal::capabilities_from_environment();
+    notice = capabilities.notice;
     tollog::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO, capabilities);
     tollog::screenkit::Console console(terminal, terminal);
     // Monthly log names in the locale's character set.
@@ -107,13 +108,14 @@ int main(int argc, char** argv) {
     tollog::terminal::open_closed_standard_descriptors();
 
     int status = 0;
+    std::string notice;
     std::string message;
     tollog::shell::FailureLines failures;
     // A line for standard error made without allocating: running out of
     // memory is what usually keeps the program from starting.
     char start_failure[256] = "";
     try {
-        status = run(failures, message);
+        status = run(notice, failures, message);
     } catch (const std::bad_alloc&) {
         status = kSoftwareFailure;
         std::snprintf(start_failure, sizeof start_failure, "tollog: not enough memory to run");
@@ -126,8 +128,10 @@ int main(int argc, char** argv) {
         return status;
     }
     // The terminal is given back before anything goes to standard error:
-    // first the reason of each failure the notice stood for, then why the
-    // program ended, if it says.
+    // first what was wrong with the terminal's description, then the reason
+    // of each failure the notice stood for, then why the program ended, if
+    // it says.
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
     for (const std::string& line : failures) std::fputs(line.c_str(), stderr);
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     return status;

@@ -127,8 +127,14 @@ Capabilities capabilities_from_environment() {
     clues.konsole_version = variable("KONSOLE_VERSION");
     clues.mlterm_version = variable("MLTERM");
     clues.term_program = variable("TERM_PROGRAM");
-    clues.description = read_terminal_description(std::string(clues.term));
-    return capabilities_from(clues);
+    std::string damaged_file;
+    clues.description = read_terminal_description(std::string(clues.term), &damaged_file);
+    Capabilities capabilities = capabilities_from(clues);
+    // A damaged entry counts as none: the terminal is taken for an ANSI one.
+    if (!damaged_file.empty())
+        capabilities.notice = "tollog: the terminfo entry " + damaged_file +
+                              " is damaged; this terminal is taken for an ANSI terminal";
+    return capabilities;
 }
 
 }  // namespace tollog::terminal

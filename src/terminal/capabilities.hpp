@@ -36,6 +36,7 @@ struct Capabilities {
     std::vector<DescribedKey> keys{};  // from the terminal's description
     std::string term{};                // TERM, for what the program says about the terminal
     Renditions renditions{};           // what stands for colours where there are none
+    std::string notice{};              // a line for standard error about the description, or empty
 };
 
 // Everything the choice is made from: the environment (empty texts stand
@@ -67,7 +68,8 @@ struct TerminalClues {
 Capabilities capabilities_from(const TerminalClues& clues);
 
 // The same from the environment and the terminfo database: the one place
-// where the program reads them.
+// where the program reads them. A damaged entry counts as none, and leaves
+// a notice that names its file.
 Capabilities capabilities_from_environment();
 
 }  // namespace tollog::terminal

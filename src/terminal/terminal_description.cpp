@@ -5,8 +5,10 @@
 
 namespace tollog::terminal {
 
-std::optional<TerminalDescription> read_terminal_description(const std::string& term) {
+std::optional<TerminalDescription> read_terminal_description(const std::string& term,
+                                                             std::string* damaged_file) {
     const TerminfoEntry entry(term);
+    if (damaged_file) *damaged_file = entry.damaged_file();
     if (!entry.found()) return std::nullopt;
 
     TerminalDescription description;

@@ -22,9 +22,11 @@ struct TerminalDescription {
     std::vector<DescribedKey> keys;  // the key strings the entry has that begin with Esc
 };
 
-// The entry for the terminal type `term` (as TERM names it), read through
-// the terminfo library; nothing when the database has no such entry, or
-// only a generic one that says nothing of the terminal.
-std::optional<TerminalDescription> read_terminal_description(const std::string& term);
+// The entry for the terminal type `term` (as TERM names it) from the
+// terminfo database; nothing when the database has no such entry, only a
+// generic one that says nothing of the terminal, or a damaged one, whose
+// file is then named in `damaged_file` where given.
+std::optional<TerminalDescription> read_terminal_description(const std::string& term,
+                                                             std::string* damaged_file = nullptr);
 
 }  // namespace tollog::terminal

@@ -1,22 +1,26 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "terminal/terminfo_file.hpp"
 
 namespace tollog::terminal {
 
-// One entry of the terminfo database, loaded through ncurses' terminfo
-// library for the lifetime of the object (one at a time: the library keeps
-// it as its current terminal). No terminal is touched or measured.
+// One entry of the terminfo database, found where the terminfo library
+// would look for it (TERMINFO, ~/.terminfo, TERMINFO_DIRS, then the
+// system's directories) and read by the program itself, which checks it
+// whole before it believes any of it. No terminal is touched or measured.
 class TerminfoEntry {
 public:
     explicit TerminfoEntry(const std::string& term);
-    ~TerminfoEntry();
-    TerminfoEntry(const TerminfoEntry&) = delete;
-    TerminfoEntry& operator=(const TerminfoEntry&) = delete;
 
     // False when the database has no entry for the type, or only a generic
-    // one that says nothing of the terminal (unknown, dialup, network).
-    bool found() const noexcept { return found_; }
+    // one that says nothing of the terminal (unknown, dialup, network), or
+    // the entry's file is damaged.
+    bool found() const noexcept { return file_.has_value(); }
+    // The file of an entry that was found damaged, or empty.
+    const std::string& damaged_file() const noexcept { return damaged_; }
 
     // A capability by its short name ("cup", "kf1", "RGB"): a string (empty
     // when the entry lacks it), a flag, a number (0 when it lacks it).
@@ -25,7 +29,8 @@ public:
     int number(const char* name) const;
 
 private:
-    bool found_ = false;
+    std::optional<TerminfoFile> file_;
+    std::string damaged_;
 };
 
 }  // namespace tollog::terminal
