@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -26,6 +27,18 @@ namespace {
 
 // The status of a failure that the program cannot recover from (EX_SOFTWARE).
 constexpr int kSoftwareFailure = 70;
+
+// Whether there is memory to start with and to report a failure: under a
+// limit so tight that the C++ runtime could not set aside its reserve for
+// exceptions before main (some 70 KiB), no failure could even be thrown,
+// and a block of that size cannot be had now either.
+bool memory_to_start() {
+    constexpr std::size_t kReserve = 80 * 1024;
+    void* volatile block = std::malloc(kReserve);
+    const bool had = block != nullptr;
+    std::free(block);
+    return had;
+}
 
 // The screen is left as last painted: what the paint throttle held back
 // goes out before the terminal is given back (unless the terminal is gone
@@ -106,6 +119,11 @@ int main(int argc, char** argv) {
     // standard descriptor. (The answers above only write, and report a
     // closed output.)
     tollog::terminal::open_closed_standard_descriptors();
+
+    if (!memory_to_start()) {
+        std::fprintf(stderr, "tollog: not enough memory to run\n");
+        return kSoftwareFailure;
+    }
 
     int status = 0;
     std::string notice;

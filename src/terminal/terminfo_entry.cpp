@@ -45,18 +45,19 @@ std::vector<std::string> database_directories() {
 std::optional<std::string> file_bytes(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
-    std::string bytes(kMaxTerminfoFileBytes + 1, '\0');
-    std::size_t size = 0;
-    for (ssize_t n; size < bytes.size() && (n = ::read(fd, bytes.data() + size, bytes.size() - size)) != 0;) {
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() <= kMaxTerminfoFileBytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
             return std::nullopt;
         }
-        size += static_cast<std::size_t>(n);
+        bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    bytes.resize(size);
     return bytes;
 }
 

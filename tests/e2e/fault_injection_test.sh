@@ -257,6 +257,62 @@ else
     case_end
 fi
 
+# An address space too small to start in: status 70 and one line on
+# standard error, or the normal start, never an abort or a crash. The
+# smallest limit the program starts under (keys from /dev/null: it ends at
+# once with status 1) is searched for first; then every limit in 4 KiB
+# steps from 256 KiB above it down to where not even --version runs (the
+# system's loader fails there, before the program). Then, in the terminal,
+# a limit just below the smallest: nothing of the terminal is touched and
+# the directory stays; and one comfortably above it: the menu, and item 4.
+case_begin address_space_limits
+if ldd "$REAL_BINARY" 2>/dev/null | grep -q libasan; then
+    case_skip "built with AddressSanitizer"
+elif ! command -v prlimit >/dev/null 2>&1; then
+    case_skip "no prlimit"
+else
+    sample_call_log
+    # 0: it started; 1: too little; 2: anything else.
+    run_under() {
+        prlimit --as="$1" "$REAL_BINARY" </dev/null >/dev/null 2>"$E2E_DIR/stderr"
+        local status=$? line
+        line=$(cat "$E2E_DIR/stderr")
+        if [ "$status" = 1 ] && [ "$line" = "tollog: the keyboard input has ended" ]; then return 0; fi
+        if [ "$status" = 70 ] && [ "$line" = "tollog: not enough memory to run" ]; then return 1; fi
+        echo "under $1 bytes: status $status, standard error: $(head -c 300 "$E2E_DIR/stderr")"
+        return 2
+    }
+    low=$((1 << 20)) high=$((256 << 20))
+    (cd "$RUN" && run_under "$high") || e2e_fail "$CASE: no start under $high bytes"
+    while [ $((high - low)) -gt 4096 ]; do
+        middle=$(((low + high) / 2 / 4096 * 4096))
+        [ "$middle" -gt "$low" ] || break
+        if (cd "$RUN" && run_under "$middle" >/dev/null); then high=$middle; else low=$middle; fi
+    done
+    echo "$CASE: the smallest address space it starts in: $high bytes"
+    BEFORE=$(manifest)
+    limits=0
+    for ((limit = high + (256 << 10); limit > 0; limit -= 4096)); do
+        (prlimit --as="$limit" "$REAL_BINARY" --version >/dev/null 2>&1) 2>/dev/null || break
+        limits=$((limits + 1))
+        (cd "$RUN" && run_under "$limit")
+        [ $? -le 1 ] || e2e_fail "$CASE: under $limit bytes the program neither started nor said why"
+    done
+    echo "$CASE: $limits limits down to $limit bytes, where --version no longer runs"
+    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+
+    NO_MENU_WAIT=1 start_program "" "ulimit -v $(((high - 8192) / 1024))" "2>$E2E_DIR/stderr"
+    e2e_wait_exit 10
+    [ "$(e2e_status)" = 70 ] || e2e_fail "$CASE: just below the smallest: exit status $(e2e_status), expected 70"
+    [ "$(cat "$E2E_DIR/stderr")" = "tollog: not enough memory to run" ] ||
+        e2e_fail "$CASE: standard error held: $(head -c 300 "$E2E_DIR/stderr")"
+    e2e_expect_terminal_restored
+    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+    end_pane
+    start_program "" "ulimit -v $(((high + (256 << 10)) / 1024))" && quit_and_check
+    case_end
+fi
+
 # --- Links, limits and signals. ---
 
 # The extraction's file for month 03 of the sample call log.
