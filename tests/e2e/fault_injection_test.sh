@@ -313,6 +313,80 @@ else
     case_end
 fi
 
+# A damaged terminfo entry for the terminal (TERMINFO=dir with a damaged
+# copy of the system's xterm-256color): the program reads it as no entry,
+# takes the terminal for an ANSI one and says so in one line on standard
+# error. Three typical damages in the terminal, then 300 copies damaged at
+# random with keys from /dev/null, none of which may crash it.
+case_begin terminfo_entry_damaged
+xterm_entry=""
+for directory in /etc/terminfo /lib/terminfo /usr/share/terminfo; do
+    [ -f "$directory/x/xterm-256color" ] && xterm_entry=$directory/x/xterm-256color && break
+done
+if [ -z "$xterm_entry" ]; then
+    case_skip "no xterm-256color in the terminfo database"
+elif ! command -v python3 >/dev/null 2>&1; then
+    case_skip "no python3 to damage its copies"
+else
+    sample_call_log
+    # Copies in $E2E_DIR/terminfo/<n>/x/xterm-256color: 0 cut in its string
+    # offsets, 1 a string offset far out of its table, 2 the extended
+    # section's first name offset out of its table, 3.. random damage.
+    python3 - "$xterm_entry" "$E2E_DIR/terminfo" <<'PYTHON'
+import os, random, struct, sys
+data = open(sys.argv[1], "rb").read()
+names, flags, numbers, texts, table = struct.unpack_from("<5h", data, 2)
+number_size = 4 if struct.unpack_from("<h", data)[0] == 0o1036 else 2
+offsets = 12 + names + flags
+offsets += offsets % 2
+offsets += number_size * numbers
+extended = offsets + 2 * texts + table
+extended += extended % 2
+e_flags, e_numbers, e_texts = struct.unpack_from("<3h", data, extended)
+e_names = extended + 10 + e_flags
+e_names += e_names % 2
+e_names += number_size * e_numbers + 2 * e_texts
+copies = [data[: offsets + 7],
+          data[:offsets] + struct.pack("<h", 0x7000) + data[offsets + 2 :],
+          data[:e_names] + struct.pack("<h", 0x7000) + data[e_names + 2 :]]
+r = random.Random(21)
+for i in range(300):
+    b = bytearray(data)
+    if i % 5 == 0:
+        b = b[: r.randrange(len(b))]
+    else:
+        for _ in range(r.randint(1, 8)):
+            b[r.randrange(len(b))] = r.randrange(256)
+    copies.append(bytes(b))
+for n, copy in enumerate(copies):
+    os.makedirs(os.path.join(sys.argv[2], str(n), "x"))
+    open(os.path.join(sys.argv[2], str(n), "x", "xterm-256color"), "wb").write(copy)
+PYTHON
+    notice_for() { echo "tollog: the terminfo entry $E2E_DIR/terminfo/$1/x/xterm-256color is damaged; this terminal is taken for an ANSI terminal"; }
+    for n in 0 1 2; do
+        if start_program "" "export TERMINFO=$E2E_DIR/terminfo/$n TERM=xterm-256color" "2>$E2E_DIR/stderr"; then
+            item_works 1 03 && back_to_menu && quit_and_check
+            [ "$(cat "$E2E_DIR/stderr")" = "$(notice_for $n)" ] ||
+                e2e_fail "$CASE: damage $n: standard error held: $(head -c 300 "$E2E_DIR/stderr")"
+        fi
+        end_pane
+    done
+    refused=0
+    for ((n = 3; n < 303; n++)); do
+        (cd "$RUN" && TERMINFO=$E2E_DIR/terminfo/$n TERM=xterm-256color "$REAL_BINARY" </dev/null >/dev/null 2>"$E2E_DIR/stderr") 2>/dev/null
+        status=$?
+        ended="tollog: the keyboard input has ended"
+        case "$(cat "$E2E_DIR/stderr")" in
+            "$ended") ;;
+            "$(notice_for $n)"$'\n'"$ended") refused=$((refused + 1)) ;;
+            *) e2e_fail "$CASE: copy $n: standard error held: $(head -c 300 "$E2E_DIR/stderr")" ;;
+        esac
+        [ "$status" = 1 ] || e2e_fail "$CASE: copy $n: exit status $status, expected 1"
+    done
+    echo "$CASE: $refused of 300 randomly damaged copies taken for damaged"
+    case_end
+fi
+
 # --- Links, limits and signals. ---
 
 # The extraction's file for month 03 of the sample call log.
