@@ -168,6 +168,19 @@ quit_and_check() {
     fi
 }
 
+# The program has ended by itself with this status and this one line on
+# standard error (redirected to $E2E_DIR/stderr), the terminal restored and
+# the directory as it was.
+ended_with_line() {
+    local status=$1 line=$2
+    e2e_wait_exit 10
+    [ "$(e2e_status)" = "$status" ] || e2e_fail "$CASE: exit status $(e2e_status), expected $status"
+    [ "$(cat "$E2E_DIR/stderr")" = "$line" ] ||
+        e2e_fail "$CASE: standard error held: $(head -c 300 "$E2E_DIR/stderr")"
+    e2e_expect_terminal_restored
+    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+}
+
 sample_call_log() { cp "$SAMPLE" "$RUN/TOLLOG.TIM"; }
 
 # An earlier monthly log, which a failed extraction must leave as it is.
@@ -302,12 +315,7 @@ else
     [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
 
     NO_MENU_WAIT=1 start_program "" "ulimit -v $(((high - 8192) / 1024))" "2>$E2E_DIR/stderr"
-    e2e_wait_exit 10
-    [ "$(e2e_status)" = 70 ] || e2e_fail "$CASE: just below the smallest: exit status $(e2e_status), expected 70"
-    [ "$(cat "$E2E_DIR/stderr")" = "tollog: not enough memory to run" ] ||
-        e2e_fail "$CASE: standard error held: $(head -c 300 "$E2E_DIR/stderr")"
-    e2e_expect_terminal_restored
-    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+    ended_with_line 70 "tollog: not enough memory to run"
     end_pane
     start_program "" "ulimit -v $(((high + (256 << 10)) / 1024))" && quit_and_check
     case_end
@@ -567,12 +575,7 @@ closed_descriptors_case() {
     case_begin "$name"
     sample_call_log
     NO_MENU_WAIT=1 start_program "" "" "$redirections 2>$E2E_DIR/stderr"
-    e2e_wait_exit 10
-    [ "$(e2e_status)" = 1 ] || e2e_fail "$CASE: exit status $(e2e_status), expected 1"
-    [ "$(cat "$E2E_DIR/stderr")" = "tollog: the keyboard input has ended" ] ||
-        e2e_fail "$CASE: standard error held: $(head -c 300 "$E2E_DIR/stderr")"
-    e2e_expect_terminal_restored
-    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+    ended_with_line 1 "tollog: the keyboard input has ended"
     case_end
 }
 closed_descriptors_case standard_input_closed "<&-"

@@ -371,56 +371,45 @@ TEST(JobControlEvents, AfterAStopOnlyALaterStopRemains) {
     EXPECT_EQ(after_stopping(after_continue(after_stop(after_continue(0)))), 0);
 }
 
-// Runs body in a child on a terminal and returns how it ended: stopped
-// (then killed), or its wait status.
+// How a child ended: stopped (then killed), or its wait status.
 struct Ending {
     bool stopped = false;
     int status = 0;
 };
-Ending ending_of(pid_t child) {
-    Ending ending;
-    ::waitpid(child, &ending.status, WUNTRACED);
-    if (WIFSTOPPED(ending.status)) {
-        ending.stopped = true;
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
-    return ending;
-}
 
 // A stop and a continue that both come before the main path looks: the
 // continue cancels the stop, as the kernel's own rule for pending signals
 // has it; the terminal is taken again (in case a stop from elsewhere gave it
-// away) and painted anew. The other way round, the stop stands.
-TEST(SignalTable, AContinueAfterAStopCancelsIt) {
-    OutputFile output;
-    const pid_t child = child_on_a_terminal(output.fd(), [&](int tty, SignalWatch&) {
-        ::raise(SIGTSTP);
-        ::raise(SIGCONT);
-        end_if_terminated();
-        return output.bytes() == "U" && raw(tty) && SignalWatch::take_repaint() ? 0 : 1;
-    });
-    const Ending ending = ending_of(child);
-    ASSERT_FALSE(ending.stopped) << "stopped after the continue";
-    ASSERT_TRUE(WIFEXITED(ending.status)) << ending.status;
-    EXPECT_EQ(WEXITSTATUS(ending.status), 0) << output.bytes();
-}
-
-TEST(SignalTable, AStopAfterAContinueStands) {
-    OutputFile output;
-    const pid_t child = child_on_a_terminal(output.fd(), [&](int tty, SignalWatch&) {
-        ::raise(SIGCONT);
-        ::raise(SIGTSTP);
-        end_if_terminated();
-        return output.bytes() == "RU" && raw(tty) ? 0 : 1;
-    });
-    int status = 0;
-    ::waitpid(child, &status, WUNTRACED);
-    ASSERT_TRUE(WIFSTOPPED(status)) << status;
-    ::kill(child, SIGCONT);
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output.bytes();
+// away) and painted anew. The other way round, the stop stands: the
+// terminal given back, and taken again after the continue.
+TEST(SignalTable, TheLastOfAStopAndAContinueDecides) {
+    const struct {
+        int first, second;
+        bool stops;
+        const char* output;
+    } cases[] = {
+        {SIGTSTP, SIGCONT, false, "U"},
+        {SIGCONT, SIGTSTP, true, "RU"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        OutputFile output;
+        const pid_t child = child_on_a_terminal(output.fd(), [&](int tty, SignalWatch&) {
+            ::raise(c.first);
+            ::raise(c.second);
+            end_if_terminated();
+            return output.bytes() == c.output && raw(tty) && SignalWatch::take_repaint() ? 0 : 1;
+        });
+        int status = 0;
+        ::waitpid(child, &status, WUNTRACED);
+        EXPECT_EQ(WIFSTOPPED(status), c.stops);
+        if (WIFSTOPPED(status)) {
+            ::kill(child, SIGCONT);
+            ::waitpid(child, &status, 0);
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output.bytes();
+    }
 }
 
 // The system call a process waits in, or -1 when it cannot be told.
