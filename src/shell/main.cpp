@@ -40,6 +40,11 @@ bool memory_to_start() {
     return had;
 }
 
+int report_no_memory() {
+    std::fputs("tollog: not enough memory to run\n", stderr);
+    return kSoftwareFailure;
+}
+
 // The screen is left as last painted: what the paint throttle held back
 // goes out before the terminal is given back (unless the terminal is gone
 // or a signal ends the program, which the flush reports by throwing).
@@ -107,8 +112,10 @@ int main(int argc, char** argv) {
     const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
                                                  argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
     if (const auto command = tollog::shell::script_request(arguments)) {
-        if (const auto* request = std::get_if<tollog::shell::ScriptRequest>(&*command))
+        if (const auto* request = std::get_if<tollog::shell::ScriptRequest>(&*command)) {
+            if (!memory_to_start()) return report_no_memory();
             return run_command(*request);
+        }
         return tollog::shell::give_answer(std::get<tollog::shell::CommandLineAnswer>(*command));
     }
     if (const auto answer = tollog::shell::answer_arguments(arguments, TOLLOG_VERSION)) {
@@ -120,10 +127,7 @@ int main(int argc, char** argv) {
     // closed output.)
     tollog::terminal::open_closed_standard_descriptors();
 
-    if (!memory_to_start()) {
-        std::fprintf(stderr, "tollog: not enough memory to run\n");
-        return kSoftwareFailure;
-    }
+    if (!memory_to_start()) return report_no_memory();
 
     int status = 0;
     std::string notice;

@@ -275,7 +275,8 @@ fi
 # smallest limit the program starts under (keys from /dev/null: it ends at
 # once with status 1) is searched for first; then every limit in 4 KiB
 # steps from 256 KiB above it down to where not even --version runs (the
-# system's loader fails there, before the program). Then, in the terminal,
+# system's loader fails there, before the program); the command for
+# scripts under each of them ends by itself too. Then, in the terminal,
 # a limit just below the smallest: nothing of the terminal is touched and
 # the directory stays; and one comfortably above it: the menu, and item 4.
 case_begin address_space_limits
@@ -310,6 +311,10 @@ else
         limits=$((limits + 1))
         (cd "$RUN" && run_under "$limit")
         [ $? -le 1 ] || e2e_fail "$CASE: under $limit bytes the program neither started nor said why"
+        # The command for scripts too ends by itself, whatever it says.
+        (cd "$RUN" && prlimit --as="$limit" "$REAL_BINARY" report 03 >/dev/null 2>&1) 2>/dev/null
+        status=$?
+        [ "$status" -lt 128 ] || e2e_fail "$CASE: under $limit bytes the report command ended with status $status"
     done
     echo "$CASE: $limits limits down to $limit bytes, where --version no longer runs"
     [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
