@@ -307,12 +307,14 @@ else
     BEFORE=$(manifest)
     limits=0
     for ((limit = high + (256 << 10); limit > 0; limit -= 4096)); do
-        (prlimit --as="$limit" "$REAL_BINARY" --version >/dev/null 2>&1) 2>/dev/null || break
+        # (A second command keeps the subshell, which then tells the
+        # loader's crash to /dev/null, not to the test's output.)
+        (prlimit --as="$limit" "$REAL_BINARY" --version >/dev/null 2>&1; exit $?) 2>/dev/null || break
         limits=$((limits + 1))
         (cd "$RUN" && run_under "$limit")
         [ $? -le 1 ] || e2e_fail "$CASE: under $limit bytes the program neither started nor said why"
         # The command for scripts too ends by itself, whatever it says.
-        (cd "$RUN" && prlimit --as="$limit" "$REAL_BINARY" report 03 >/dev/null 2>&1) 2>/dev/null
+        (cd "$RUN" && prlimit --as="$limit" "$REAL_BINARY" report 03 >/dev/null 2>&1; exit $?) 2>/dev/null
         status=$?
         [ "$status" -lt 128 ] || e2e_fail "$CASE: under $limit bytes the report command ended with status $status"
     done
