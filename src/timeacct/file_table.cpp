@@ -92,7 +92,7 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
     }
     read_identities_[slot] = FileIdentity{status.st_dev, status.st_ino};
     readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size,
-                                                  options_.width, options_.read_ahead_from);
+                                                  options_.width, options_.read_ahead_from, options_.read);
     readers_[slot]->before_wait(before_wait_);
     readers_[slot]->before_refill([this, slot] {
         terminal::end_if_terminated();

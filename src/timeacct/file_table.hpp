@@ -37,6 +37,7 @@ public:
         std::size_t buffer_size = kReadBufferSize;
         ScanWidth width = widest_scan_width();
         std::uint64_t read_ahead_from = kReadAheadFrom;  // see LineReader
+        ReadAhead::ReadCall read = ::read;               // the read-ahead thread's read
     };
 
     explicit FileTable(NameEncoding names = NameEncoding::Bytes);

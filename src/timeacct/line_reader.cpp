@@ -30,30 +30,34 @@ constexpr std::size_t kReadAheadBuffers = 3;
 // behind, so that a block, or a record's window, may be loaded where the
 // data ends part-way. A read-ahead's buffers have the same layout.
 LineReader::LineReader(FileDescriptor fd, std::string name, std::size_t buffer_size, ScanWidth width,
-                       std::uint64_t read_ahead_from)
+                       std::uint64_t read_ahead_from, ReadAhead::ReadCall read)
     : fd_(std::move(fd)),
       name_(std::move(name)),
       scanner_(block_scanner(width)),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {
     const std::size_t storage_size =
         ((capacity_ + kScanBlock - 1) / kScanBlock + 1 + kPairWindow / kScanBlock) * kScanBlock;
-    try {
-        storage_.reset(new char[storage_size]());
-    } catch (const std::bad_alloc&) {
-        throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
-    }
-    data_ = storage_.get() + kScanBlock;
     if (is_regular_file(fd_.get(), read_ahead_from) && ReadAhead::has_a_second_processor()) {
         try {
             ahead_ =
                 std::make_unique<ReadAhead>(fd_.get(), ReadAhead::Layout{capacity_, storage_size, kScanBlock},
-                                            kReadAheadBuffers, name_, scanner_);
+                                            kReadAheadBuffers, name_, scanner_, read);
+            // Every buffer read into is the read-ahead's, the reader's first
+            // one too.
+            data_ = ahead_->first_buffer();
+            return;
         } catch (const std::system_error&) {
             // No thread or descriptor to be had (a limit): read in turn.
         } catch (const std::bad_alloc&) {
             // Too little memory for the buffers ahead: read in turn, in one.
         }
     }
+    try {
+        storage_.reset(new char[storage_size]());
+    } catch (const std::bad_alloc&) {
+        throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
+    }
+    data_ = storage_.get() + kScanBlock;
 }
 
 bool LineReader::refill() {

@@ -45,11 +45,12 @@ class LineReader {
 public:
     // A regular file of `read_ahead_from` bytes or more is read a few
     // buffers ahead in a thread of its own (ReadAhead) where the process
-    // may use a second processor; other files, and one where no thread can
-    // be started, are read as the lines are wanted.
+    // may use a second processor, with `read` in the thread; other files,
+    // and one where no thread can be started, are read as the lines are
+    // wanted.
     explicit LineReader(FileDescriptor fd, std::string name = {}, std::size_t buffer_size = kReadBufferSize,
-                        ScanWidth width = widest_scan_width(),
-                        std::uint64_t read_ahead_from = kReadAheadFrom);
+                        ScanWidth width = widest_scan_width(), std::uint64_t read_ahead_from = kReadAheadFrom,
+                        ReadAhead::ReadCall read = ::read);
 
     // True when no byte is left or the next byte is 26. Consumes nothing
     // but the LF of a CR LF line end.
@@ -239,7 +240,7 @@ private:
     FileDescriptor fd_;
     std::string name_;
     const BlockScanner& scanner_;
-    std::unique_ptr<char[]> storage_;
+    std::unique_ptr<char[]> storage_;  // where the file is read in turn
     char* data_ = nullptr;  // a block into the storage (or a read-ahead's); data_[-1] is the byte before
     std::size_t capacity_ = 0;
     std::size_t pos_ = 0;
@@ -266,7 +267,7 @@ private:
     ReadAhead::Watch watch_ = ReadAhead::Watch::busy_blocks;
     std::function<void()> before_refill_;
     std::function<void()> before_wait_;
-    std::unique_ptr<ReadAhead> ahead_;  // after the storage, which it reads into
+    std::unique_ptr<ReadAhead> ahead_;  // whose buffers data_ points into once it reads
 };
 
 }  // namespace tollog::timeacct

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -34,6 +37,10 @@ namespace tollog::timeacct {
 // leaves it time for, and the reader the rest.
 class ReadAhead {
 public:
+    // The read the thread makes (::read); tests put one in its place that
+    // never returns, as a stalled file system's does.
+    using ReadCall = ssize_t (*)(int fd, void* into, std::size_t size);
+
     // The layout of each buffer: `capacity` bytes are read at `offset` into
     // a storage of `storage_size` bytes (the reader's own layout).
     struct Layout {
@@ -67,16 +74,25 @@ public:
     };
 
     // Starts reading the file, from where it stands, into `spares` buffers
-    // of its own; the reader's buffer joins them at its first exchange.
+    // of its own; the one the reader holds (first_buffer) joins them at its
+    // first exchange. Every buffer is the read-ahead's, so that a thread
+    // let go inside a read never writes into memory the reader has freed.
     // std::system_error or std::bad_alloc where no thread, descriptor or
     // memory is to be had for it.
-    ReadAhead(int fd, Layout layout, std::size_t spares, std::string name, const BlockScanner& scanner);
+    ReadAhead(int fd, Layout layout, std::size_t spares, std::string name, const BlockScanner& scanner,
+              ReadCall read = ::read);
     // Whether the process may run on two processors at once: on one, the
     // thread would only take turns with the reader.
     static bool has_a_second_processor() noexcept;
 
-    // Lets the read under way finish, then stops.
-    ~ReadAhead() = default;
+    // The buffer the reader holds until its first exchange, laid out as the
+    // reader's own: one it need not keep a storage of its own for.
+    char* first_buffer() const noexcept;
+
+    // Stops the thread. One that is inside a read is not waited for (a
+    // stalled file system may never give it back): it is let go, and ends
+    // when its read does, touching only what it shares with no one.
+    ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -94,45 +110,12 @@ public:
     void watch(char first, Watch what);
 
 private:
-    struct Read {
-        char* data;
-        int error;
-        Filled filled;
-    };
-    // What the thread works out in one buffer.
-    struct Workings {
-        const char* buffer = nullptr;  // nullptr: the reader's own, until first read into
-        std::unique_ptr<std::uint64_t[]> busy_blocks;
-        std::unique_ptr<std::string_view[]> lines;  // once lines are watched for
-    };
+    struct Shared;
 
-    void read_ahead(std::stop_token stop);
-    // True once the thread has put a further read in the queue, looked for
-    // without the lock for a short while before the reader goes to sleep.
-    bool read_soon(std::size_t reads_seen) const;
-    // The workings of a buffer. Under the lock.
-    Workings* workings_of(const char* buffer);
-
-    const int fd_;
-    const std::size_t capacity_;
-    const std::size_t found_room_;  // lines found in a buffer, at most
-    const std::string name_;
-    const BlockScanner& scanner_;
-    std::vector<std::unique_ptr<char[]>> storages_;
-    std::vector<Workings> workings_;  // one for each buffer
-    char watched_ = 0;                // under the lock, as is what follows
-    Watch watch_ = Watch::busy_blocks;
-    FileDescriptor done_;  // an eventfd, counted up for a reader that waits
-    std::mutex mutex_;
-    std::condition_variable_any freed_;
-    std::vector<char*> free_;
-    std::deque<Read> read_;
-    std::atomic<std::size_t> reads_{0};  // reads put in the queue so far
-    std::size_t wake_at_;                // free buffers that wake a sleeping thread
-    bool sleeping_ = false;
-    bool waited_for_ = false;
-    bool finished_ = false;  // the end of the file, or a failure, was read
-    std::jthread thread_;    // the last member: started when the rest is set
+    // Everything the thread touches, kept alive by the thread as long as it
+    // runs, so that a thread let go inside a read never touches freed memory.
+    std::shared_ptr<Shared> shared_;
+    std::jthread thread_;
 };
 
 }  // namespace tollog::timeacct
