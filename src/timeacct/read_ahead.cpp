@@ -5,15 +5,21 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "terminal/termination_check.hpp"
 #include "terminal/thread_without_signals.hpp"
+#include "timeacct/file_descriptor.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
@@ -40,7 +46,7 @@ struct ReadAhead::Shared {
     };
     // What the thread works out in one buffer.
     struct Workings {
-        const char* buffer = nullptr;
+        const char* buffer = nullptr;  // set for every buffer at the start
         std::unique_ptr<std::uint64_t[]> busy_blocks;
         std::unique_ptr<std::string_view[]> lines;  // once lines are watched for
     };
@@ -226,7 +232,6 @@ bool ReadAhead::Shared::read_soon(std::size_t reads_seen) const {
 
 ReadAhead::Shared::Workings* ReadAhead::Shared::workings_of(const char* buffer) {
     for (Workings& workings : workings_) {
-        if (workings.buffer == nullptr) workings.buffer = buffer;
         if (workings.buffer == buffer) return &workings;
     }
     return nullptr;  // not reached: there are as many workings as buffers

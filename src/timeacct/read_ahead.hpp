@@ -3,21 +3,15 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 #include "timeacct/block_scan.hpp"
-#include "timeacct/file_descriptor.hpp"
 
 namespace tollog::timeacct {
 
@@ -85,8 +79,8 @@ public:
     // thread would only take turns with the reader.
     static bool has_a_second_processor() noexcept;
 
-    // The buffer the reader holds until its first exchange, laid out as the
-    // reader's own: one it need not keep a storage of its own for.
+    // The buffer the reader holds until its first exchange, laid out as
+    // the reader's own would be.
     char* first_buffer() const noexcept;
 
     // Stops the thread. One that is inside a read is not waited for (a
