@@ -19,8 +19,23 @@ start_shell() {
     e2e_wait_for "Wirestride Time Recorder" || e2e_finish
 }
 
+# The program has ended once the shell's own process group holds the
+# terminal again. Keys typed before that are the program's to read, and
+# it reads them with the key that ends it: the shell would never see them.
+wait_for_the_shell() {
+    local shell i
+    shell=$(e2e_tmux display-message -p -t "$E2E_NAME" '#{pane_pid}')
+    for ((i = 0; i < 1200; i++)); do
+        [ "$(ps -o tpgid= -p "$shell" | tr -d ' ')" = "$shell" ] && return 0
+        sleep 0.05
+    done
+    e2e_fail "the shell never had the terminal back"
+    return 1
+}
+
 # The program ended with status 0 (after a stop, the status of the fg).
 expect_ended() {
+    wait_for_the_shell || e2e_finish
     e2e_keys 'echo "status $?"' Enter
     e2e_wait_for "status 0" || e2e_finish
 }

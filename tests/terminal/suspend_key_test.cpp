@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -149,7 +150,7 @@ protected:
                 ::setsid();
             else
                 ::setpgid(0, 0);
-            ::alarm(10);
+            ::alarm(120);
             int status = 100;
             try {
                 Terminal terminal(slave, slave);
@@ -179,17 +180,22 @@ protected:
         if (master_ >= 0) ::close(master_);
     }
 
-    // Reads what the terminal shows until `bytes` have come.
+    // Reads what the terminal shows until `bytes` have come after what an
+    // earlier call found. The output is kept whole: one read may bring the
+    // bytes of several writes, and the later ones are looked for next.
     void await(std::string_view bytes) {
-        std::string seen;
-        for (int i = 0; i < 1000 && seen.find(bytes) == std::string::npos; ++i) {
+        const auto give_up = std::chrono::steady_clock::now() + kPatience;
+        std::size_t found = shown_.find(bytes, looked_);
+        while (found == std::string::npos && std::chrono::steady_clock::now() < give_up) {
             pollfd p{master_, POLLIN, 0};
-            ::poll(&p, 1, 10);
+            ::poll(&p, 1, 100);
             char buffer[4096];
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+            if (n > 0) shown_.append(buffer, static_cast<std::size_t>(n));
+            found = shown_.find(bytes, looked_);
         }
-        EXPECT_NE(seen.find(bytes), std::string::npos) << "never shown: " << ::testing::PrintToString(bytes);
+        ASSERT_NE(found, std::string::npos) << "never shown: " << ::testing::PrintToString(bytes);
+        looked_ = found + bytes.size();
     }
     void type(std::string_view bytes) {
         ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -201,16 +207,24 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Only a limit for a child that has gone wrong, far beyond what a busy
+    // machine needs; the child's own alarm comes later still.
+    static constexpr std::chrono::seconds kPatience{60};
+
     int master_ = -1;
     pid_t child_ = -1;
+    std::string shown_;
+    std::size_t looked_ = 0;
 };
 
 constexpr std::string_view kTakenOver = "\x1b[?25l";
 constexpr std::string_view kGivenBack = "\x1b[?25h";
+constexpr std::string_view kEraseDisplay = "\x1b[2J";  // a paint in full
 
 TEST_F(TerminalOnAPty, CtrlZStopsAJobWhichTakesTheTerminalAgainWhenContinued) {
     start(false);
     await(kTakenOver);
+    await(kEraseDisplay);
     type("\x1a");
     int status = 0;
     ASSERT_EQ(::waitpid(child_, &status, WUNTRACED), child_);
@@ -220,7 +234,7 @@ TEST_F(TerminalOnAPty, CtrlZStopsAJobWhichTakesTheTerminalAgainWhenContinued) {
     ::kill(child_, SIGCONT);
     // Taken over and painted in full once more.
     await(kTakenOver);
-    await("\x1b[2J");
+    await(kEraseDisplay);
     type("x");
     EXPECT_EQ(exit_status(), 'x');
 }
