@@ -1,12 +1,12 @@
 #include "terminal/job_control.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -21,9 +21,11 @@ bool parent_links(pid_t parent, pid_t group, pid_t session) {
 }
 
 std::optional<ProcessIds> process_ids(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    const std::string line{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
-    return process_ids_from_stat(line);
+    const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    const auto ids = process_ids_from_stat_file(fd);
+    ::close(fd);
+    return ids;
 }
 
 bool numeric(const char* name) {
@@ -59,6 +61,22 @@ std::optional<ProcessIds> process_ids_from_stat(std::string_view line) noexcept 
         if (field.empty() || error != std::errc{} || at != field.data() + field.size()) return std::nullopt;
     }
     return ProcessIds{numbers[0], numbers[1], numbers[2]};
+}
+
+std::optional<ProcessIds> process_ids_from_stat_file(int fd) noexcept {
+    // Any process may end while the others are looked at: its file then
+    // fails to read (ESRCH), which says no more than a missing one.
+    char buffer[4096];
+    std::size_t length = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer + length, sizeof buffer - length);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        length += static_cast<std::size_t>(n);
+        if (length == sizeof buffer) return std::nullopt;
+    }
+    return process_ids_from_stat(std::string_view(buffer, length));
 }
 
 bool job_control_present() {

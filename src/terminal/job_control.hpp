@@ -23,5 +23,8 @@ struct ProcessIds {
     pid_t session;
 };
 std::optional<ProcessIds> process_ids_from_stat(std::string_view line) noexcept;
+// The same from a stat file opened beforehand; nothing where it cannot be
+// read, as when its process has ended since.
+std::optional<ProcessIds> process_ids_from_stat_file(int fd) noexcept;
 
 }  // namespace tollog::terminal

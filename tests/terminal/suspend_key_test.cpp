@@ -104,6 +104,16 @@ TEST(JobControl, TheNumbersOfAProcessStatLine) {
     }
 }
 
+TEST(JobControl, AProcessThatEndedWhileItsFileWasOpenIsNone) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    const int fd = ::open(("/proc/" + std::to_string(child) + "/stat").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(process_ids_from_stat_file(fd), std::nullopt);
+    ::close(fd);
+}
+
 // The answer of job_control_present() in a child that has first done
 // `arrange`, as its exit status (1 yes, 0 no).
 int job_control_in_child(const std::function<void()>& arrange) {
