@@ -85,8 +85,13 @@ std::string figure(float value) {
 std::string json_number(float value) {
     std::string text = figure(value);
     const std::size_t digits = !text.empty() && text.front() == '-' ? 1 : 0;
-    if (text.size() > digits && text[digits] == '.') text.insert(digits, "0");
-    return text;
+    if (text.size() <= digits || text[digits] != '.') return text;
+    // Made anew rather than by insert(), which g++ 12 at -O3 warns of
+    // (-Wrestrict) where there is nothing to warn of.
+    std::string with_zero(digits, '-');
+    with_zero += '0';
+    with_zero.append(text, digits);
+    return with_zero;
 }
 
 // The report's command waits for the end: nothing to show on the way.
