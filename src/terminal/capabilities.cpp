@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "terminal/locale_charset.hpp"
+
 namespace tollog::terminal {
 namespace {
 
@@ -98,8 +100,7 @@ Capabilities capabilities_from(const TerminalClues& clues) {
     Capabilities capabilities;
     capabilities.term = std::string(clues.term);
     capabilities.colours = colour_depth(clues);
-    const std::string l = lower(clues.locale);
-    capabilities.utf8 = contains(l, "utf-8") || contains(l, "utf8");
+    capabilities.utf8 = names_utf8(clues.locale);
     if (const auto& description = clues.description) {
         capabilities.cursor_addressing = description->cursor_addressing;
         capabilities.renditions = {description->bold, description->dim, description->reverse};
@@ -119,9 +120,7 @@ Capabilities capabilities_from_environment() {
     clues.term = variable("TERM");
     clues.colorterm = variable("COLORTERM");
     clues.no_color = variable("NO_COLOR");
-    clues.locale = variable("LC_ALL");
-    if (clues.locale.empty()) clues.locale = variable("LC_CTYPE");
-    if (clues.locale.empty()) clues.locale = variable("LANG");
+    clues.locale = locale_from_environment();
     clues.xterm_version = variable("XTERM_VERSION");
     clues.vte_version = variable("VTE_VERSION");
     clues.konsole_version = variable("KONSOLE_VERSION");

@@ -1,21 +1,19 @@
 #include "terminal/locale_charset.hpp"
 
 #include <cstdlib>
-#include <string_view>
 
 namespace tollog::terminal {
 
-bool locale_is_utf8() {
-    std::string_view locale;
+std::string_view locale_from_environment() {
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value && *value) {
-            locale = value;
-            break;
-        }
+        if (value && *value) return value;
     }
+    return {};
+}
+
+bool names_utf8(std::string_view locale) {
     for (const std::string_view form : {"utf-8", "utf8"}) {
-        if (locale.size() < form.size()) continue;
         for (std::size_t at = 0; at + form.size() <= locale.size(); ++at) {
             bool same = true;
             for (std::size_t i = 0; i < form.size() && same; ++i) {
