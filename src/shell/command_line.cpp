@@ -2,10 +2,7 @@
 
 #include <cstdio>
 
-#include "screenkit/entry_parser.hpp"
 #include "shell/shown_text.hpp"
-#include "terminal/cp437.hpp"
-#include "terminal/utf8.hpp"
 
 namespace tollog::shell {
 namespace {
@@ -29,7 +26,7 @@ constexpr std::string_view kUsage =
     "brings the menu back.\n"
     "\n"
     "Commands, for scripts: the same answers on standard output, one fact a\n"
-    "line, tab-separated, without the terminal:\n"
+    "line, tab-separated, without the terminal; MONTH is 1 to 12 or 01 to 12:\n"
     "\n"
     "  report MONTH   first<TAB>day, last<TAB>day, total<TAB>hours<TAB>min<TAB>sec\n"
     "  extract MONTH  TOLLOG<MONTH>.LOG made as by F2; file<TAB>name, records<TAB>n\n"
@@ -54,31 +51,13 @@ Request request_of(std::string_view argument) {
     return Request::Unknown;
 }
 
-// A command's argument as the keyboard gives it: ASCII as it is, every
-// other character as its PC character; nothing when a character is no
-// whole UTF-8 or has no PC form.
-std::optional<std::string> pc_characters(std::string_view argument) {
-    std::string out;
-    for (std::size_t i = 0; i < argument.size();) {
-        const auto lead = static_cast<unsigned char>(argument[i]);
-        if (lead < 0x80) {
-            out += argument[i++];
-            continue;
-        }
-        const auto length = static_cast<std::size_t>(terminal::utf8_length(lead));
-        if (length < 2 || i + length > argument.size()) return std::nullopt;
-        auto c = static_cast<char32_t>(lead & (0x7F >> length));
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto byte = static_cast<unsigned char>(argument[i + k]);
-            if (!terminal::utf8_continuation(byte)) return std::nullopt;
-            c = c << 6 | (byte & 0x3F);
-        }
-        const auto code = terminal::unicode_to_cp437(c);
-        if (!code) return std::nullopt;
-        out += static_cast<char>(*code);
-        i += length;
-    }
-    return out;
+// The months a command takes: 1 to 12, with or without a leading zero.
+// The screen's month entry takes any text; a script that passes anything
+// else has a fault of its own, better told than answered with empty figures.
+bool is_month(std::string_view text) {
+    if (text.size() == 2 && text.front() == '0') text.remove_prefix(1);
+    if (text.size() == 1) return text.front() >= '1' && text.front() <= '9';
+    return text == "10" || text == "11" || text == "12";
 }
 
 CommandLineAnswer usage_error(std::string_view text) {
@@ -138,15 +117,10 @@ std::optional<std::variant<ScriptRequest, CommandLineAnswer>> script_request(
         }
     }
     if (!month) return usage_error(std::string(command) + ": the month is missing");
-    const std::optional<std::string> typed = pc_characters(*month);
-    if (!typed)
+    if (!is_month(*month))
         return usage_error(std::string(command) + ": the month '" + shown(*month) +
-                           "' holds a character the PC character set lacks");
-    std::optional<std::string> parsed = screenkit::parse_entry(*typed);
-    if (!parsed)
-        return usage_error(std::string(command) + ": the month '" + shown(*month) +
-                           "' is more than one item (a comma, or text after a closing quotation mark)");
-    request.month = std::move(*parsed);
+                           "' is none of 1 to 12 and 01 to 12");
+    request.month = std::string(*month);
     return request;
 }
 

@@ -31,22 +31,17 @@ enum class Script { Report, Extract, Listing };
 
 struct ScriptRequest {
     Script script = Script::Report;
-    std::string month;  // the month text, in PC characters, after the entry's parsing
+    std::string month;  // the month text as given: 1 to 12, or 01 to 12
     bool json = false;
 };
 
 // When the first argument names a command (report, extract, listing): its
 // request, or the usage error (status 2) that a wrong one gives: a month
-// missing or given twice, an unknown option, a month that the month entry
-// would refuse (a comma, text after a closing quotation mark) or that holds
-// a character the PC character set lacks. Nothing for any other first
-// argument.
+// missing or given twice, an unknown option, or a month that is none of
+// 1 to 12 and 01 to 12. Nothing for any other first argument.
 //
 // A command takes one month and --json, in any order; "--" ends the
-// options, so that a month may begin with "-". The month goes through the
-// rules of the month entry: a character outside ASCII becomes its PC
-// character, as the keyboard gives it, and the entry's parsing drops the
-// blanks before it, takes a quoted text as it stands and refuses a comma.
+// options.
 std::optional<std::variant<ScriptRequest, CommandLineAnswer>> script_request(
     std::span<const char* const> arguments);
 

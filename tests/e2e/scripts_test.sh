@@ -52,8 +52,15 @@ script extract 03
     e2e_fail "extract of a cut-off record said: $err"
 [ "$(od -An -c "$work/TOLLOG03.LOG")" = "$(printf '3/02/87 Dial\r\n' | od -An -c)" ] ||
     e2e_fail "the cut-off record's date line is not the monthly log"
-script report 1,2
-[ "$status" = 2 ] && [ "$(wc -l <<<"$err")" = 1 ] || e2e_fail "report 1,2: status $status, $err"
+# A month other than 1 to 12 and 01 to 12: a usage error, one line, and
+# no file made (a month of control bytes named none either).
+for month in 13 foo '' 1,2 00 $'\x01\x02' é; do
+    script extract "$month"
+    [ "$status" = 2 ] && [ -z "$out" ] && [ "$(wc -l <<<"$err")" = 1 ] ||
+        e2e_fail "extract '$month': status $status, $out, $err"
+    grep -q '1 to 12 and 01 to 12' <<<"$err" || e2e_fail "extract '$month' said: $err"
+done
+[ "$(ls "$work")" = $'TOLLOG.TIM\nTOLLOG03.LOG' ] || e2e_fail "files made for wrong months: $(ls "$work")"
 
 # A standard output that cannot take the answer is no success.
 cp "$E2E_SAMPLE/TOLLOG.TIM" "$work/"

@@ -259,13 +259,14 @@ TEST(ScriptCommands, PlainAndJsonFormats) {
                          crlf_lines({"3/02/87 Dial", "D CAPAL 00:00:40:30", "3/17/87 Dial",
                                      "D CAPAL 00:.5:30:45", "3/09/87 Dial", "D ILCHI 00:01:02:03"}));
     EXPECT_EQ(run(Script::Report, "03").output, "first\t3-02\nlast\t3-17\ntotal\t2.5\t13\t18\n");
-    EXPECT_EQ(
-        run(Script::Report, "03", true).output,
-        "{\"first\":\"3-02\",\"last\":\"3-17\",\"total\":{\"hours\":2.5,\"minutes\":13,\"seconds\":18}}\n");
+    EXPECT_EQ(run(Script::Report, "03", true).output,
+              "{\"first\":\"3-02\",\"last\":\"3-17\",\"total\":{\"hours\":2.5,"
+              "\"minutes\":13,\"seconds\":18}}\n");
     // A month without records: no dates.
     EXPECT_EQ(run(Script::Report, "5").output, "first\t\nlast\t\ntotal\t0\t0\t0\n");
     EXPECT_EQ(run(Script::Report, "5", true).output,
-              "{\"first\":null,\"last\":null,\"total\":{\"hours\":0,\"minutes\":0,\"seconds\":0}}\n");
+              "{\"first\":null,\"last\":null,\"total\":{\"hours\":0,"
+              "\"minutes\":0,\"seconds\":0}}\n");
 
     EXPECT_EQ(run(Script::Extract, "03", true).output, "{\"file\":\"TOLLOG03.LOG\",\"records\":3}\n");
     const std::string plain = run(Script::Listing, "03").output;
@@ -275,7 +276,8 @@ TEST(ScriptCommands, PlainAndJsonFormats) {
     EXPECT_TRUE(plain.ends_with("\nWash DC\tDCWAS\t0\t0\n"));
     const std::string json = run(Script::Listing, "03", true).output;
     EXPECT_TRUE(
-        json.starts_with("{\"nodes\":[{\"city\":\"Atlanta\",\"code\":\"GAATL\",\"hours\":0,\"minutes\":0},"))
+        json.starts_with("{\"nodes\":[{\"city\":\"Atlanta\",\"code\":\"GAATL\","
+                         "\"hours\":0,\"minutes\":0},"))
         << json;
     EXPECT_NE(json.find("{\"city\":\"Palo Alto\",\"code\":\"CAPAL\",\"hours\":1.5,\"minutes\":11}"),
               std::string::npos);
@@ -299,49 +301,47 @@ TEST(ScriptCommands, TextsAsTheScreenShowsThem) {
     EXPECT_EQ(split(split(ascii, '\n')[0], '\t').size(), 2u) << ascii;
 }
 
-// The month is taken as the month entry takes a typed one.
-TEST(ScriptCommands, TheMonthArgumentFollowsTheEntrysRules) {
+// A command takes the months 1 to 12 and 01 to 12 as they are written,
+// and nothing else: a script that passes another text has a fault that
+// empty figures would hide.
+TEST(ScriptCommands, TheMonthArgumentIsOneOfTheTwelveMonths) {
     struct Case {
         std::vector<const char*> arguments;
         std::string month;  // empty with an error
         bool json;
         std::string error;
     };
+    const auto not_a_month = [](const std::string& command, const std::string& shown) {
+        return "tollog: " + command + ": the month '" + shown +
+               "' is none of 1 to 12 and 01 to 12; try 'tollog --help'\n";
+    };
     const std::vector<Case> cases = {
         {{"report", "03"}, "03", false, ""},
-        {{"report", "  03  "}, "03", false, ""},
-        {{"extract", "\"0 3\""}, "0 3", false, ""},
-        {{"listing", "--json", "3"}, "3", true, ""},
-        {{"report", "3", "--json"}, "3", true, ""},
-        {{"report", ""}, "", false, ""},
-        {{"report", "--", "-1"}, "-1", false, ""},
-        {{"report", "\xc3\xa9"}, "\x82", false, ""},
-        {{"report", "1,2"},
-         "",
-         false,
-         "tollog: report: the month '1,2' is more than one item (a comma, or text after a closing quotation "
-         "mark); try 'tollog --help'\n"},
-        {{"report", "\"3\"x"},
-         "",
-         false,
-         "tollog: report: the month '\"3\"x' is more than one item (a comma, or text after a closing "
-         "quotation mark); try 'tollog --help'\n"},
+        {{"report", "3"}, "3", false, ""},
+        {{"report", "12"}, "12", false, ""},
+        {{"report", "1"}, "1", false, ""},
+        {{"extract", "09"}, "09", false, ""},
+        {{"listing", "--json", "10"}, "10", true, ""},
+        {{"report", "11", "--json"}, "11", true, ""},
+        {{"report", "--", "01"}, "01", false, ""},
+        {{"report", "13"}, "", false, not_a_month("report", "13")},
+        {{"report", "0"}, "", false, not_a_month("report", "0")},
+        {{"report", "00"}, "", false, not_a_month("report", "00")},
+        {{"report", "012"}, "", false, not_a_month("report", "012")},
+        {{"report", "foo"}, "", false, not_a_month("report", "foo")},
+        {{"report", ""}, "", false, not_a_month("report", "")},
+        {{"report", " 3"}, "", false, not_a_month("report", " 3")},
+        {{"extract", "3/"}, "", false, not_a_month("extract", "3/")},
+        {{"extract", "\x01\x02"}, "", false, not_a_month("extract", "\\x01\\x02")},
+        {{"extract", "\xc3\xa9"}, "", false, not_a_month("extract", "\xc3\xa9")},
+        {{"listing", "\xff"}, "", false, not_a_month("listing", "\\xff")},
+        {{"report", "--", "-1"}, "", false, not_a_month("report", "-1")},
         {{"listing"}, "", false, "tollog: listing: the month is missing; try 'tollog --help'\n"},
         {{"report", "3", "4"},
          "",
          false,
          "tollog: report: one month only, not '3' and '4'; try 'tollog --help'\n"},
         {{"extract", "-x", "3"}, "", false, "tollog: extract: unknown option '-x'; try 'tollog --help'\n"},
-        {{"report", "\xe2\x82\xac"},
-         "",
-         false,
-         "tollog: report: the month '\xe2\x82\xac' holds a character the PC character set lacks; try 'tollog "
-         "--help'\n"},
-        {{"report", "\xff"},
-         "",
-         false,
-         "tollog: report: the month '\\xff' holds a character the PC character set lacks; try 'tollog "
-         "--help'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1 < c.arguments.size() ? 1 : 0]);
