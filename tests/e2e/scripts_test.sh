@@ -26,7 +26,7 @@ script report 03
 [ -z "$err" ] || e2e_fail "report 03 wrote to standard error: $err"
 
 script report --json 12
-[ "$out" = '{"first":"12-05","last":"12-31","total":{"hours":1,"minutes":6,"seconds":5}}' ] ||
+[ "$out" = '{"format":1,"month":"12","first":"12-05","last":"12-31","total":{"hours":1,"minutes":6,"seconds":5}}' ] ||
     e2e_fail "report --json 12 printed: $out"
 
 script extract 03

@@ -260,15 +260,16 @@ TEST(ScriptCommands, PlainAndJsonFormats) {
                                      "D CAPAL 00:.5:30:45", "3/09/87 Dial", "D ILCHI 00:01:02:03"}));
     EXPECT_EQ(run(Script::Report, "03").output, "first\t3-02\nlast\t3-17\ntotal\t2.5\t13\t18\n");
     EXPECT_EQ(run(Script::Report, "03", true).output,
-              "{\"first\":\"3-02\",\"last\":\"3-17\",\"total\":{\"hours\":2.5,"
+              "{\"format\":1,\"month\":\"03\",\"first\":\"3-02\",\"last\":\"3-17\",\"total\":{\"hours\":2.5,"
               "\"minutes\":13,\"seconds\":18}}\n");
     // A month without records: no dates.
     EXPECT_EQ(run(Script::Report, "5").output, "first\t\nlast\t\ntotal\t0\t0\t0\n");
     EXPECT_EQ(run(Script::Report, "5", true).output,
-              "{\"first\":null,\"last\":null,\"total\":{\"hours\":0,"
+              "{\"format\":1,\"month\":\"5\",\"first\":null,\"last\":null,\"total\":{\"hours\":0,"
               "\"minutes\":0,\"seconds\":0}}\n");
 
-    EXPECT_EQ(run(Script::Extract, "03", true).output, "{\"file\":\"TOLLOG03.LOG\",\"records\":3}\n");
+    EXPECT_EQ(run(Script::Extract, "03", true).output,
+              "{\"format\":1,\"month\":\"03\",\"file\":\"TOLLOG03.LOG\",\"records\":3}\n");
     const std::string plain = run(Script::Listing, "03").output;
     EXPECT_TRUE(plain.starts_with("Atlanta\tGAATL\t0\t0\nBoston\tMABOS\t0\t0\nChicago\tILCHI\t1\t2\n"))
         << plain;
@@ -276,7 +277,7 @@ TEST(ScriptCommands, PlainAndJsonFormats) {
     EXPECT_TRUE(plain.ends_with("\nWash DC\tDCWAS\t0\t0\n"));
     const std::string json = run(Script::Listing, "03", true).output;
     EXPECT_TRUE(
-        json.starts_with("{\"nodes\":[{\"city\":\"Atlanta\",\"code\":\"GAATL\","
+        json.starts_with("{\"format\":1,\"month\":\"03\",\"nodes\":[{\"city\":\"Atlanta\",\"code\":\"GAATL\","
                          "\"hours\":0,\"minutes\":0},"))
         << json;
     EXPECT_NE(json.find("{\"city\":\"Palo Alto\",\"code\":\"CAPAL\",\"hours\":1.5,\"minutes\":11}"),
@@ -294,7 +295,10 @@ TEST(ScriptCommands, TextsAsTheScreenShowsThem) {
     };
     EXPECT_EQ(report(true, false),
               "first\t\xc3\xa9-\xe2\x97\x8b\"\nlast\t\xc3\xa9-\xe2\x97\x8b\"\ntotal\t0\t1\t0\n");
-    EXPECT_TRUE(report(false, true).starts_with("{\"first\":\"\xc3\xa9-\xe2\x97\x8b\\\"\",\"last\":"))
+    EXPECT_TRUE(
+        report(false, true)
+            .starts_with(
+                "{\"format\":1,\"month\":\"\xc3\xa9\",\"first\":\"\xc3\xa9-\xe2\x97\x8b\\\"\",\"last\":"))
         << report(false, true);
     // Without UTF-8 the look-alikes: the tab of the day is no field's end.
     const std::string ascii = report(false, false);
