@@ -8,8 +8,8 @@ namespace tollog::shell {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: tollog [-h | --help | -V | --version]\n"
-    "       tollog report|extract|listing [--json] MONTH\n"
+    "Usage: tollog [-C DIR] [-h | --help | -V | --version]\n"
+    "       tollog [-C DIR] report|extract|listing [--json] MONTH\n"
     "\n"
     "Keeps account of the time spent on the Wirestride network. Started without\n"
     "an argument in a terminal of at least 80x25, it reads the call log TOLLOG.TIM\n"
@@ -38,8 +38,9 @@ constexpr std::string_view kUsage =
     "(status 1); a wrong command line, status 2.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this text and exit\n"
-    "  -V, --version  show the version and exit\n"
+    "  -C DIR, --directory=DIR  work in DIR, as if started there\n"
+    "  -h, --help               show this text and exit\n"
+    "  -V, --version            show the version and exit\n"
     "\n"
     "The manual: man tollog\n";
 

@@ -13,6 +13,7 @@
 
 #include "screenkit/console.hpp"
 #include "shell/command_line.hpp"
+#include "shell/directory_option.hpp"
 #include "shell/failure_line.hpp"
 #include "shell/main_menu.hpp"
 #include "shell/script_commands.hpp"
@@ -108,9 +109,12 @@ int run(std::string& notice, tollog::shell::FailureLines& failures, std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The arguments are answered before anything touches the terminal.
-    const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
-                                                 argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+    // The arguments are answered before anything touches the terminal;
+    // a directory to work in is entered before anything else.
+    std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
+                                           argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+    if (const auto failed = tollog::shell::take_directory_options(arguments))
+        return tollog::shell::give_answer(*failed);
     if (const auto command = tollog::shell::script_request(arguments)) {
         if (const auto* request = std::get_if<tollog::shell::ScriptRequest>(&*command)) {
             if (!memory_to_start()) return report_no_memory();

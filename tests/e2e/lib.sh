@@ -15,7 +15,8 @@
 #   e2e_status                               its exit status
 #   e2e_program_pid                          its process id
 #   e2e_expect_gone <pid> <what>             fail unless that process ends soon
-# E2E_BEFORE is a shell command the pane runs before the program. E2E_ENV
+# E2E_BEFORE is a shell command the pane runs before the program, and
+# E2E_ARGUMENTS the words given to the program. E2E_ENV
 # holds the program's TERM, COLORTERM and locale (default: an xterm with
 # 256 colours in a UTF-8 locale).
 #
@@ -115,7 +116,7 @@ e2e_start() {
 set -m
 cd "$E2E_DIR/run"
 ${E2E_BEFORE:-}
-"$E2E_BINARY"
+"$E2E_BINARY" ${E2E_ARGUMENTS:-}
 status=\$?
 while [ \$status -eq 148 ]; do
     stty -a >"$E2E_DIR/stty"

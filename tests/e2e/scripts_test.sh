@@ -39,6 +39,21 @@ script listing 03
 grep -qx $'Chicago\tILCHI\t0\t5' <<<"$out" || e2e_fail "listing 03 has no Chicago line: $out"
 LC_ALL=C grep -q $'\x1b' "$E2E_DIR/out" && e2e_fail "terminal control bytes in the listing"
 
+# -C DIR: what `cd DIR && tollog ...` gives, from anywhere; a missing DIR
+# is one line and status 1.
+(cd "$work" && "$E2E_BINARY" report 03 >"$E2E_DIR/in-place")
+for option in "-C $work" "--directory=$work"; do
+    (cd / && env -u TERM setsid -w "$E2E_BINARY" $option report 03 <&- >"$E2E_DIR/out" 2>"$E2E_DIR/err")
+    status=$?
+    [ "$status" = 0 ] && cmp -s "$E2E_DIR/in-place" "$E2E_DIR/out" && [ ! -s "$E2E_DIR/err" ] ||
+        e2e_fail "$option report 03: status $status, $(cat "$E2E_DIR/out" "$E2E_DIR/err")"
+done
+(cd / && "$E2E_BINARY" -C "$work/nowhere" report 03 >"$E2E_DIR/out" 2>"$E2E_DIR/err")
+status=$?
+[ "$status" = 1 ] && [ ! -s "$E2E_DIR/out" ] &&
+    [ "$(cat "$E2E_DIR/err")" = "tollog: $work/nowhere: No such file or directory" ] ||
+    e2e_fail "-C to a missing directory: status $status, $(cat "$E2E_DIR/err")"
+
 # Failures: nothing on standard output, one line on standard error, 1.
 rm "$work/TOLLOG.TIM"
 script report 03
@@ -118,4 +133,15 @@ e2e_wait_exit || e2e_finish
 [ "$(e2e_status)" = 143 ] || e2e_fail "SIGTERM at the notice: status $(e2e_status)"
 [ "$(cat "$E2E_DIR/menu-err")" = "tollog: the monthly log extraction: TOLLOG.TIM: No such file or directory" ] ||
     e2e_fail "the failure line after SIGTERM: $(od -c "$E2E_DIR/menu-err" | head)"
+
+# -C DIR before the full-screen program: its items read DIR's files.
+e2e_stop
+E2E_BEFORE="cd /"
+E2E_ARGUMENTS="-C $work"
+e2e_start 25 80
+e2e_wait_for "Show total time this month" || e2e_finish
+e2e_keys F1
+e2e_wait_for "What month (01..12)....?" || e2e_finish
+e2e_keys 03 Enter
+e2e_wait_for "Hours: 5 Min: 13 Sec: 32" || e2e_finish
 e2e_finish

@@ -29,7 +29,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(got->status, 0) << c.arguments.front();
         EXPECT_EQ(got->error, "") << c.arguments.front();
         if (c.help) {
-            EXPECT_TRUE(got->output.starts_with("Usage: tollog [-h | --help | -V | --version]\n"));
+            EXPECT_TRUE(got->output.starts_with("Usage: tollog [-C DIR] [-h | --help | -V | --version]\n"));
             // What the program does, its files, its keys, where the manual is.
             for (const char* part : {"Wirestride", "TOLLOG.TIM", "TOLLOG<month>.LOG", "current directory",
                                      "Enter", "F1 to F4", "Ctrl+C", "man tollog"}) {
