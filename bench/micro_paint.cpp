@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "terminal/capabilities.hpp"
-#include "terminal/frame.hpp"
-#include "terminal/painter.hpp"
+#include "terminal/painting/frame.hpp"
+#include "terminal/painting/painter.hpp"
+#include "terminal/terminfo/capabilities.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "terminal/key_source.hpp"
-#include "terminal/screen_sink.hpp"
+#include "terminal/keys/key_source.hpp"
+#include "terminal/painting/screen_sink.hpp"
 
 namespace tollog::bench {
 

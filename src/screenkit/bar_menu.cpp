@@ -2,7 +2,7 @@
 
 #include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
-#include "terminal/scan_codes.hpp"
+#include "terminal/keys/scan_codes.hpp"
 
 namespace tollog::screenkit {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "screenkit/colours.hpp"
-#include "terminal/frame.hpp"
-#include "terminal/key_source.hpp"
-#include "terminal/screen_sink.hpp"
+#include "terminal/keys/key_source.hpp"
+#include "terminal/painting/frame.hpp"
+#include "terminal/painting/screen_sink.hpp"
 
 namespace tollog::screenkit {
 

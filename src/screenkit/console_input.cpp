@@ -6,7 +6,7 @@
 #include "screenkit/entry_echo.hpp"
 #include "screenkit/entry_editor.hpp"
 #include "screenkit/entry_parser.hpp"
-#include "terminal/program_exit.hpp"
+#include "terminal/process/program_exit.hpp"
 
 namespace tollog::screenkit {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "terminal/scan_codes.hpp"
+#include "terminal/keys/scan_codes.hpp"
 
 namespace tollog::screenkit {
 namespace {

@@ -17,11 +17,11 @@
 #include "shell/failure_line.hpp"
 #include "shell/main_menu.hpp"
 #include "shell/script_commands.hpp"
-#include "terminal/capabilities.hpp"
-#include "terminal/locale_charset.hpp"
-#include "terminal/program_exit.hpp"
-#include "terminal/standard_descriptors.hpp"
+#include "terminal/charset/locale_charset.hpp"
+#include "terminal/process/program_exit.hpp"
+#include "terminal/process/standard_descriptors.hpp"
 #include "terminal/terminal.hpp"
+#include "terminal/terminfo/capabilities.hpp"
 #include "timeacct/file_table.hpp"
 
 namespace {

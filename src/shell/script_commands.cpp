@@ -11,7 +11,7 @@
 #include "base/failure.hpp"
 #include "screenkit/number_text.hpp"
 #include "shell/failure_line.hpp"
-#include "terminal/cp437.hpp"
+#include "terminal/charset/cp437.hpp"
 #include "timeacct/file_table.hpp"
 #include "timeacct/monthly_log_extraction.hpp"
 #include "timeacct/monthly_total_report.hpp"

@@ -1,6 +1,6 @@
 #include "shell/shown_text.hpp"
 
-#include "terminal/utf8.hpp"
+#include "terminal/charset/utf8.hpp"
 
 namespace tollog::shell {
 namespace {

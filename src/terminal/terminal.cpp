@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "terminal/control_sequences.hpp"
-#include "terminal/handover_bytes.hpp"
-#include "terminal/job_control.hpp"
-#include "terminal/program_exit.hpp"
-#include "terminal/screen_check.hpp"
-#include "terminal/small_window_note.hpp"
-#include "terminal/suspend_key.hpp"
-#include "terminal/termination_check.hpp"
+#include "terminal/keys/suspend_key.hpp"
+#include "terminal/painting/control_sequences.hpp"
+#include "terminal/painting/handover_bytes.hpp"
+#include "terminal/painting/small_window_note.hpp"
+#include "terminal/process/job_control.hpp"
+#include "terminal/process/program_exit.hpp"
+#include "terminal/process/termination_check.hpp"
+#include "terminal/terminfo/screen_check.hpp"
 
 namespace tollog::terminal {
 namespace {

@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/blink.hpp"
-#include "terminal/capabilities.hpp"
-#include "terminal/key_decoder.hpp"
-#include "terminal/key_source.hpp"
-#include "terminal/paint_throttle.hpp"
-#include "terminal/painter.hpp"
-#include "terminal/raw_mode.hpp"
-#include "terminal/screen_sink.hpp"
-#include "terminal/signal_watch.hpp"
-#include "terminal/window_size.hpp"
+#include "terminal/keys/key_decoder.hpp"
+#include "terminal/keys/key_source.hpp"
+#include "terminal/painting/blink.hpp"
+#include "terminal/painting/paint_throttle.hpp"
+#include "terminal/painting/painter.hpp"
+#include "terminal/painting/screen_sink.hpp"
+#include "terminal/painting/window_size.hpp"
+#include "terminal/process/raw_mode.hpp"
+#include "terminal/process/signal_watch.hpp"
+#include "terminal/terminfo/capabilities.hpp"
 
 namespace tollog::terminal {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/failure.hpp"
-#include "terminal/cp437.hpp"
-#include "terminal/termination_check.hpp"
+#include "terminal/charset/cp437.hpp"
+#include "terminal/process/termination_check.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {

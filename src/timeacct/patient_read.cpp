@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "terminal/termination_check.hpp"
+#include "terminal/process/termination_check.hpp"
 #include "timeacct/file_descriptor.hpp"
 #include "timeacct/system_failure.hpp"
 

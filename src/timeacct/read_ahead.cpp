@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/termination_check.hpp"
+#include "terminal/process/termination_check.hpp"
 #include "terminal/thread_without_signals.hpp"
 #include "timeacct/file_descriptor.hpp"
 #include "timeacct/system_failure.hpp"

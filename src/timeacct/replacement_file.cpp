@@ -11,7 +11,7 @@
 #include <random>
 
 #include "base/failure.hpp"
-#include "terminal/termination_check.hpp"
+#include "terminal/process/termination_check.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "terminal/abrupt_end_removal.hpp"
+#include "terminal/process/abrupt_end_removal.hpp"
 #include "timeacct/file_descriptor.hpp"
 
 namespace tollog::timeacct {

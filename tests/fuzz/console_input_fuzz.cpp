@@ -19,7 +19,7 @@
 #include "screenkit/entry_editor.hpp"
 #include "screenkit/entry_parser.hpp"
 #include "support/scripted_keyboard.hpp"
-#include "terminal/program_exit.hpp"
+#include "terminal/process/program_exit.hpp"
 
 using tollog::fuzz::visible;
 using tollog::screenkit::EntryEditor;

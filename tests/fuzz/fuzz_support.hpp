@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/frame.hpp"
+#include "terminal/painting/frame.hpp"
 #include "timeacct/file_table.hpp"
 #include "timeacct/record_rules.hpp"
 

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "terminal/cp437.hpp"
-#include "terminal/key_decoder.hpp"
-#include "terminal/key_map.hpp"
-#include "terminal/key_table.hpp"
+#include "terminal/charset/cp437.hpp"
+#include "terminal/keys/key_decoder.hpp"
+#include "terminal/keys/key_map.hpp"
+#include "terminal/keys/key_table.hpp"
 
 using tollog::fuzz::visible;
 using tollog::terminal::KeyDecoder;

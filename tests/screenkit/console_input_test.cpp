@@ -9,7 +9,7 @@
 #include "screenkit/console.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
-#include "terminal/program_exit.hpp"
+#include "terminal/process/program_exit.hpp"
 
 namespace tollog::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include "support/screen_picture.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
-#include "terminal/program_exit.hpp"
+#include "terminal/process/program_exit.hpp"
 #include "timeacct/file_table.hpp"
 
 namespace tollog::testing {

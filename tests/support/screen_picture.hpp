@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/frame.hpp"
+#include "terminal/painting/frame.hpp"
 
 namespace tollog::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "screenkit/colours.hpp"
-#include "terminal/frame.hpp"
+#include "terminal/painting/frame.hpp"
 
 namespace tollog::testing {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/key_source.hpp"
-#include "terminal/scan_codes.hpp"
-#include "terminal/screen_sink.hpp"
+#include "terminal/keys/key_source.hpp"
+#include "terminal/keys/scan_codes.hpp"
+#include "terminal/painting/screen_sink.hpp"
 
 namespace tollog::testing {
 

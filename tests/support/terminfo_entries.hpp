@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/terminal_description.hpp"
+#include "terminal/terminfo/terminal_description.hpp"
 
 namespace tollog::testing {
 

@@ -1,4 +1,4 @@
-#include "terminal/blink.hpp"
+#include "terminal/painting/blink.hpp"
 
 #include <gtest/gtest.h>
 

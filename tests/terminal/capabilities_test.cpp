@@ -1,4 +1,4 @@
-#include "terminal/capabilities.hpp"
+#include "terminal/terminfo/capabilities.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "terminal/handover_bytes.hpp"
+#include "terminal/painting/handover_bytes.hpp"
 
 #include <gtest/gtest.h>
 

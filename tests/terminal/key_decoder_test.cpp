@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.hpp"
+#include "terminal/keys/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/scripted_keyboard.hpp"
 #include "support/terminfo_entries.hpp"
-#include "terminal/terminal_description.hpp"
+#include "terminal/terminfo/terminal_description.hpp"
 
 namespace tollog::terminal {
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/painter.hpp"
+#include "terminal/painting/painter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/blink.hpp"
+#include "terminal/painting/blink.hpp"
 
 namespace tollog::terminal {
 namespace {

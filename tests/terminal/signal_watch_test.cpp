@@ -1,4 +1,4 @@
-#include "terminal/signal_watch.hpp"
+#include "terminal/process/signal_watch.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@
 #include <string>
 #include <thread>
 
-#include "terminal/job_control_events.hpp"
-#include "terminal/program_exit.hpp"
-#include "terminal/termination_check.hpp"
+#include "terminal/process/job_control_events.hpp"
+#include "terminal/process/program_exit.hpp"
+#include "terminal/process/termination_check.hpp"
 
 namespace tollog::terminal {
 namespace {

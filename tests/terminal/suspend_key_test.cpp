@@ -1,4 +1,4 @@
-#include "terminal/suspend_key.hpp"
+#include "terminal/keys/suspend_key.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/job_control.hpp"
-#include "terminal/key_decoder.hpp"
-#include "terminal/program_exit.hpp"
+#include "terminal/keys/key_decoder.hpp"
+#include "terminal/process/job_control.hpp"
+#include "terminal/process/program_exit.hpp"
 #include "terminal/terminal.hpp"
 
 namespace tollog::terminal {

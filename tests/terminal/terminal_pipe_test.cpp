@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/scripted_keyboard.hpp"
-#include "terminal/program_exit.hpp"
+#include "terminal/process/program_exit.hpp"
 #include "terminal/terminal.hpp"
 
 namespace tollog::terminal {

@@ -1,4 +1,4 @@
-#include "terminal/terminfo_file.hpp"
+#include "terminal/terminfo/terminfo_file.hpp"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "support/scratch_directory.hpp"
-#include "terminal/key_capabilities.hpp"
-#include "terminal/terminfo_entry.hpp"
+#include "terminal/terminfo/key_capabilities.hpp"
+#include "terminal/terminfo/terminfo_entry.hpp"
 
 // The terminfo library, only to hold the program's own reading against it
 // on sound entries; included last for its macros.

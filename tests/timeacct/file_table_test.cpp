@@ -13,8 +13,8 @@
 #include "support/file_size_limit.hpp"
 #include "support/line_text.hpp"
 #include "support/scratch_directory.hpp"
-#include "terminal/program_exit.hpp"
-#include "terminal/signal_watch.hpp"
+#include "terminal/process/program_exit.hpp"
+#include "terminal/process/signal_watch.hpp"
 #include "timeacct/record_rules.hpp"
 
 namespace tollog::timeacct {

@@ -15,8 +15,8 @@
 #include "support/scratch_directory.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_keyboard.hpp"
-#include "terminal/program_exit.hpp"
-#include "terminal/signal_watch.hpp"
+#include "terminal/process/program_exit.hpp"
+#include "terminal/process/signal_watch.hpp"
 
 namespace tollog::testing {
 namespace {

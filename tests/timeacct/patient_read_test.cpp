@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "support/scratch_directory.hpp"
-#include "terminal/program_exit.hpp"
-#include "terminal/signal_watch.hpp"
+#include "terminal/process/program_exit.hpp"
+#include "terminal/process/signal_watch.hpp"
 #include "timeacct/file_descriptor.hpp"
 
 namespace tollog::timeacct {

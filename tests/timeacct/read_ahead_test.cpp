@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "support/scratch_directory.hpp"
-#include "terminal/program_exit.hpp"
-#include "terminal/signal_watch.hpp"
+#include "terminal/process/program_exit.hpp"
+#include "terminal/process/signal_watch.hpp"
 #include "timeacct/line_reader.hpp"
 
 namespace tollog::timeacct {

@@ -21,7 +21,7 @@
 #include "support/failure_of.hpp"
 #include "support/line_text.hpp"
 #include "support/scratch_directory.hpp"
-#include "terminal/signal_watch.hpp"
+#include "terminal/process/signal_watch.hpp"
 #include "timeacct/file_table.hpp"
 
 namespace tollog::timeacct {

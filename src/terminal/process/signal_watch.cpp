@@ -1,0 +1,404 @@
+#include "terminal/process/signal_watch.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <iterator>
+
+#include "terminal/process/abrupt_end_removal.hpp"
+#include "terminal/process/job_control_events.hpp"
+#include "terminal/process/program_exit.hpp"
+
+namespace tollog::terminal {
+namespace {
+
+using enum SignalRole;
+
+// One row per signal the watch handles; the real-time signals, whose
+// numbers are known only at run time, end the program as well.
+// clang-format off
+constexpr SignalRule kSignalRules[] = {
+    {SIGHUP, Ends},        {SIGINT, Ends},      {SIGQUIT, Ends},     {SIGTERM, Ends},
+    {SIGUSR1, Ends},       {SIGUSR2, Ends},     {SIGALRM, Ends},     {SIGVTALRM, Ends},
+    {SIGPROF, Ends},       {SIGXCPU, Ends},     {SIGPOLL, Ends},
+#ifdef SIGPWR
+    {SIGPWR, Ends},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, Ends},
+#endif
+    {SIGSEGV, Crashes},    {SIGBUS, Crashes},   {SIGFPE, Crashes},   {SIGILL, Crashes},
+    {SIGABRT, Crashes},    {SIGTRAP, Crashes},  {SIGSYS, Crashes},
+    {SIGTSTP, Stops},      {SIGCONT, Continues}, {SIGWINCH, Resizes},
+    {SIGPIPE, Ignored},    {SIGXFSZ, Ignored},
+};
+// clang-format on
+
+// How long giving the terminal back may wait for an output nobody reads
+// once a terminating signal has come; otherwise it waits as long as the
+// output needs.
+constexpr long kGiveBackPatienceMillis = 50;
+
+// Signals are the process's, so what their handlers use is too.
+struct SharedState {
+    std::atomic<int> termination{0};
+    std::atomic<int> events{0};
+    std::atomic<bool> repaint{false};
+    std::atomic<bool> in_use{false};  // the terminal is the program's (handed over, not given back for good)
+    std::atomic<bool> stop_group{false};  // the next stop is the whole process group's
+    int wake_read_fd = -1;
+    int wake_fd = -1;
+    TerminalHandover handover;  // its views point into the two buffers
+    char restore[SignalWatch::kMaxHandoverBytes];
+    char resume[SignalWatch::kMaxHandoverBytes];
+    struct sigaction previous[NSIG];
+    bool installed[NSIG];
+};
+SharedState state;
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+long millis_now() noexcept {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Async-signal-safe. Waits while the output is full, but not for long once
+// the program is ending: an output nobody reads must not keep it alive.
+void write_quietly(int fd, std::string_view bytes) noexcept {
+    const long deadline = millis_now() + kGiveBackPatienceMillis;
+    while (fd >= 0 && !bytes.empty()) {
+        if (state.termination.load() != 0) {
+            const long left = deadline - millis_now();
+            if (left <= 0) return;
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+        }
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, static_cast<int>(kGiveBackPatienceMillis));
+        } else if (!(n < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
+
+void set_modes(const termios& modes) noexcept {
+    if (state.handover.tty_fd < 0) return;
+    while (::tcsetattr(state.handover.tty_fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+    }
+}
+
+void restore_terminal() noexcept {
+    write_quietly(state.handover.output_fd, state.handover.restore);
+    set_modes(state.handover.saved);
+}
+
+void give_back_once() noexcept {
+    if (state.in_use.exchange(false)) restore_terminal();
+}
+
+void wake() noexcept {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(state.wake_fd, &byte, 1);
+}
+
+// Dies by the signal, as if no handler had been there.
+void die_by(int signal) noexcept {
+    ::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+}
+
+void on_end(int signal) {
+    const int saved_errno = errno;
+    int none = 0;
+    if (!state.termination.compare_exchange_strong(none, signal)) {
+        // The program has not unwound since the first one: leave at once.
+        give_back_once();
+        AbruptEndRemoval::remove_all();
+        die_by(signal);
+    }
+    wake();
+    errno = saved_errno;
+}
+
+void on_crash(int signal) {
+    give_back_once();
+    AbruptEndRemoval::remove_all();
+    die_by(signal);
+}
+
+// One step, whichever handler comes in between: a handler interrupted by
+// another tries again with what that one left.
+void change_events(int (*change)(int) noexcept) noexcept {
+    int pending = state.events.load();
+    while (!state.events.compare_exchange_weak(pending, change(pending))) {
+    }
+}
+
+void note(int (*change)(int) noexcept) {
+    const int saved_errno = errno;
+    change_events(change);
+    wake();
+    errno = saved_errno;
+}
+
+void on_stop(int) { note(job_control::after_stop); }
+void on_continue(int) { note(job_control::after_continue); }
+
+void on_resize(int) {
+    const int saved_errno = errno;
+    state.repaint.store(true);
+    wake();
+    errno = saved_errno;
+}
+
+using Handler = void (*)(int);
+
+Handler handler_for(SignalRole role) {
+    switch (role) {
+        case Ends:
+            return on_end;
+        case Crashes:
+            return on_crash;
+        case Stops:
+            return on_stop;
+        case Continues:
+            return on_continue;
+        case Resizes:
+            return on_resize;
+        case Ignored:
+            return SIG_IGN;
+    }
+    return SIG_DFL;
+}
+
+// Calls visit(signal, role) for every signal with a rule.
+template <class Visit>
+void for_each_rule(Visit&& visit) {
+    for (const SignalRule& rule : kSignalRules) visit(rule.signal, rule.role);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) visit(s, Ends);
+}
+
+// Every signal whose handler notes something: blocked while the main path
+// changes what the handlers read.
+sigset_t noting_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for_each_rule([&set](int signal, SignalRole role) {
+        if (role != Crashes && role != Ignored) sigaddset(&set, signal);
+    });
+    return set;
+}
+
+sigset_t only(int signal) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    return set;
+}
+
+// Mask for the length of the object.
+class Blocked {
+public:
+    explicit Blocked(const sigset_t& set) { ::sigprocmask(SIG_BLOCK, &set, &previous_); }
+    ~Blocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    Blocked(const Blocked&) = delete;
+    Blocked& operator=(const Blocked&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+// Gives the terminal back and stops the process as the default action of
+// SIGTSTP does; returns once it is continued, or at once where a continue
+// came after the stop being answered (or where the system drops the stop:
+// a process group without a shell that could continue it).
+//
+// A continue that comes while this runs must still cancel the stop. The
+// continue's handler stays free to note it, and the stop is first made a
+// pending signal of the process, blocked: from then on a continue from
+// anywhere discards it in the kernel, as it discards every pending stop.
+// One noted before that is seen by the look after it, which then discards
+// the stop itself.
+void stop_here() {
+    sigset_t blocked_here = noting_signals();
+    sigdelset(&blocked_here, SIGCONT);
+    const Blocked blocked(blocked_here);
+    if (state.in_use.load()) restore_terminal();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    ::sigaction(SIGTSTP, &stop, &ours);
+    // The group only once the terminal is back: its shell may take the
+    // terminal as soon as the others have stopped.
+    if (state.stop_group.exchange(false))
+        ::kill(0, SIGTSTP);  // ours pending while blocked
+    else
+        ::raise(SIGTSTP);  // pending while blocked
+    if (state.events.load() & job_control::kContinue) {
+        // Ignoring a pending signal discards it.
+        struct sigaction ignore = stop;
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGTSTP, &ignore, nullptr);
+    } else {
+        const sigset_t only_stop = only(SIGTSTP);
+        ::sigprocmask(SIG_UNBLOCK, &only_stop, nullptr);  // stops here, unless discarded meanwhile
+        ::sigprocmask(SIG_BLOCK, &only_stop, nullptr);
+    }
+    ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+// After a continue, the shell may have set its own modes: ours again.
+void take_again() {
+    const Blocked blocked(noting_signals());
+    if (!state.in_use.load()) return;
+    set_modes(state.handover.raw);
+    write_quietly(state.handover.output_fd, state.handover.resume);
+}
+
+void end_if_terminated_now() {
+    if (const int signal = state.termination.load()) throw ProgramExit(128 + signal);
+}
+
+}  // namespace
+
+std::optional<SignalRole> signal_role(int signal) noexcept {
+    std::optional<SignalRole> found;
+    for_each_rule([&](int s, SignalRole role) {
+        if (s == signal && !found) found = role;
+    });
+    return found;
+}
+
+SignalWatch::SignalWatch() {
+    if (::pipe(wake_) == 0) {
+        for (int fd : wake_) {
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    state.wake_read_fd = wake_[0];
+    state.wake_fd = wake_[1];
+    state.termination.store(0);
+    state.events.store(0);
+    state.repaint.store(false);
+    std::fill(std::begin(state.installed), std::end(state.installed), false);
+
+    for_each_rule([](int signal, SignalRole role) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        // The stop's and the continue's handlers never interrupt each
+        // other: each notes its signal whole before the other's turn, so
+        // that the order noted is the order the kernel delivered them in.
+        if (role == Stops || role == Continues) {
+            sigaddset(&action.sa_mask, SIGTSTP);
+            sigaddset(&action.sa_mask, SIGCONT);
+        }
+        // Only a signal that ends the program interrupts a system call for
+        // good; the others let it go on.
+        action.sa_flags = role == Ends ? 0 : SA_RESTART;
+        action.sa_handler = handler_for(role);
+        struct sigaction& previous = state.previous[signal];
+        if (::sigaction(signal, nullptr, &previous) != 0) return;
+        // A signal that ends the program but was ignored from the start (as
+        // under nohup) stays ignored.
+        if (role == Ends && previous.sa_handler == SIG_IGN) return;
+        state.installed[signal] = ::sigaction(signal, &action, nullptr) == 0;
+    });
+}
+
+SignalWatch::~SignalWatch() {
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (state.installed[signal]) ::sigaction(signal, &state.previous[signal], nullptr);
+    std::fill(std::begin(state.installed), std::end(state.installed), false);
+    state.in_use.store(false);
+    state.termination.store(0);
+    state.events.store(0);
+    state.wake_fd = state.wake_read_fd = -1;
+    for (int fd : wake_)
+        if (fd >= 0) ::close(fd);
+}
+
+void SignalWatch::set_handover(const TerminalHandover& handover) noexcept {
+    // No handler may see the handover half written.
+    const Blocked blocked(noting_signals());
+    auto keep = [](std::string_view bytes, char* buffer) {
+        const std::size_t n = std::min(bytes.size(), kMaxHandoverBytes);
+        std::copy_n(bytes.data(), n, buffer);
+        return std::string_view(buffer, n);
+    };
+    state.in_use.store(false);  // nor a crash handler
+    state.handover = handover;
+    state.handover.restore = keep(handover.restore, state.restore);
+    state.handover.resume = keep(handover.resume, state.resume);
+    state.in_use.store(handover.output_fd >= 0);
+}
+
+int SignalWatch::termination() noexcept { return state.termination.load(std::memory_order_relaxed); }
+
+bool SignalWatch::pending() noexcept {
+    return (state.termination.load(std::memory_order_relaxed) |
+            state.events.load(std::memory_order_relaxed)) != 0;
+}
+
+void SignalWatch::attend() {
+    for (;;) {
+        end_if_terminated_now();
+        const int events = state.events.exchange(0);
+        if (events == 0) return;
+        if (job_control::stops(events)) {
+            stop_here();
+            // The continue that ended the stop has been noted by now; the
+            // taking over below is its answer.
+            change_events(job_control::after_stopping);
+        }
+        // Stopped and continued, or continued after a stop from elsewhere:
+        // unless the program is to end, the terminal is taken again.
+        end_if_terminated_now();
+        take_again();
+        state.repaint.store(true);
+    }
+}
+
+void SignalWatch::request_group_stop() noexcept {
+    state.stop_group.store(true);
+    on_stop(SIGTSTP);
+}
+
+bool SignalWatch::take_repaint() noexcept {
+    return state.repaint.load(std::memory_order_relaxed) && state.repaint.exchange(false);
+}
+
+bool SignalWatch::repaint_pending() noexcept { return state.repaint.load(std::memory_order_relaxed); }
+
+void SignalWatch::give_back() noexcept {
+    const Blocked blocked(noting_signals());
+    give_back_once();
+}
+
+void SignalWatch::drain() noexcept {
+    char buffer[64];
+    while (state.wake_read_fd >= 0 && ::read(state.wake_read_fd, buffer, sizeof buffer) > 0) {
+    }
+}
+
+int SignalWatch::active_wake_fd() noexcept { return state.wake_read_fd; }
+
+}  // namespace tollog::terminal
