@@ -19,12 +19,27 @@
 #include "shell/script_commands.hpp"
 #include "terminal/charset/locale_charset.hpp"
 #include "terminal/process/program_exit.hpp"
-#include "terminal/process/standard_descriptors.hpp"
 #include "terminal/terminal.hpp"
 #include "terminal/terminfo/capabilities.hpp"
 #include "timeacct/file_table.hpp"
 
 namespace {
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
+// that nothing the program opens later takes one of their numbers (the
+// wake-up pipe read as the keyboard, the screen written into a file). A
+// closed standard input then reads as a keyboard whose input has ended.
+void open_closed_standard_descriptors() noexcept {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: this one, since those below are open.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
 
 // The status of a failure that the program cannot recover from (EX_SOFTWARE).
 constexpr int kSoftwareFailure = 70;
@@ -61,7 +76,7 @@ void show_last_picture(tollog::screenkit::Console& console) {
 int run_command(const tollog::shell::ScriptRequest& request) {
     const std::string_view operation = tollog::shell::operation_of(request.script);
     const bool output_closed = ::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
-    tollog::terminal::open_closed_standard_descriptors();
+    open_closed_standard_descriptors();
     if (output_closed) {
         const std::string line =
             tollog::shell::failure_line(operation, "standard output", std::strerror(EBADF));
@@ -129,7 +144,7 @@ int main(int argc, char** argv) {
     // Before anything opens a file: no file may take the number of a closed
     // standard descriptor. (The answers above only write, and report a
     // closed output.)
-    tollog::terminal::open_closed_standard_descriptors();
+    open_closed_standard_descriptors();
 
     if (!memory_to_start()) return report_no_memory();
 

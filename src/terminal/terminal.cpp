@@ -5,15 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <string_view>
 
 #include "terminal/keys/suspend_key.hpp"
 #include "terminal/painting/control_sequences.hpp"
 #include "terminal/painting/handover_bytes.hpp"
-#include "terminal/painting/small_window_note.hpp"
+#include "terminal/painting/viewport.hpp"
 #include "terminal/process/job_control.hpp"
 #include "terminal/process/program_exit.hpp"
 #include "terminal/process/termination_check.hpp"
-#include "terminal/terminfo/screen_check.hpp"
 
 namespace tollog::terminal {
 namespace {
@@ -44,6 +45,31 @@ bool write_all(int fd, std::string_view bytes) {
         if (const int signal = SignalWatch::termination()) throw ProgramExit(128 + signal);
     }
     return true;
+}
+
+// Ends the program (status 1, with one line for standard error) when the
+// output is a terminal that cannot put its cursor on a cell, as TERM=dumb
+// says: nothing of the screen could be shown there. Output to a file or a
+// pipe gets the picture whatever TERM says.
+void require_cursor_addressing(const Capabilities& capabilities, int output_fd) {
+    if (capabilities.cursor_addressing || !::isatty(output_fd)) return;
+    throw ProgramExit(1, "tollog: this terminal (TERM=" + capabilities.term +
+                             ") cannot place its cursor to show the screen");
+}
+
+// The picture as a too small window shows it: the last visible row says
+// that the program needs 80x25 (as much of it as fits), over the cells that
+// would be there.
+Frame with_small_window_note(const Frame& frame, const Viewport& viewport) {
+    constexpr std::string_view kNote = " This program needs a window of 80x25 ";
+    constexpr std::uint8_t kAttribute = make_attribute(15, 4, false);  // bright white on red
+    Frame shown = frame;
+    for (int column = 1; column <= viewport.columns; ++column) {
+        const auto index = static_cast<std::size_t>(column - 1);
+        const char c = index < kNote.size() ? kNote[index] : ' ';
+        shown.at(viewport.rows, column) = Cell{static_cast<std::uint8_t>(c), kAttribute};
+    }
+    return shown;
 }
 
 [[noreturn]] void terminal_gone() { throw ProgramExit(kHangupStatus, "tollog: the terminal has gone away"); }

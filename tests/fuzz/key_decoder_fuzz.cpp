@@ -17,7 +17,6 @@
 #include "fuzz_support.hpp"
 #include "terminal/charset/cp437.hpp"
 #include "terminal/keys/key_decoder.hpp"
-#include "terminal/keys/key_map.hpp"
 #include "terminal/keys/key_table.hpp"
 
 using tollog::fuzz::visible;

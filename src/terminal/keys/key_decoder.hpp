@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/keys/key_map.hpp"
+#include "terminal/keys/key_table.hpp"
 
 namespace tollog::terminal {
 

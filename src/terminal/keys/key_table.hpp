@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tollog::terminal {
 
@@ -61,5 +63,31 @@ std::optional<std::string> pc_key(PcKey key, int modifiers);
 // The PC key for a complete escape sequence (ESC included), or nothing when
 // the sequence is unknown or has no PC form.
 std::optional<std::string> key_for_sequence(std::string_view sequence);
+
+// A key as the terminal's own description names it: the bytes the terminal
+// sends for it.
+struct DescribedKey {
+    std::string bytes;
+    PcKey key;
+    int modifiers = kNoModifier;
+
+    friend bool operator==(const DescribedKey&, const DescribedKey&) = default;
+};
+
+// The keys the decoder knows: the ones the terminal's description names,
+// then the built-in table for everything the description lacks (or for a
+// terminal that has none).
+class KeyMap {
+public:
+    KeyMap() = default;
+    explicit KeyMap(std::vector<DescribedKey> described) : described_(std::move(described)) {}
+
+    // The PC key for a complete escape sequence, or nothing when neither
+    // the description nor the built-in table knows it.
+    std::optional<std::string> key_for(std::string_view sequence) const;
+
+private:
+    std::vector<DescribedKey> described_;
+};
 
 }  // namespace tollog::terminal

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/keys/key_map.hpp"
+#include "terminal/keys/key_table.hpp"
 #include "terminal/terminfo/terminal_description.hpp"
 
 namespace tollog::terminal {

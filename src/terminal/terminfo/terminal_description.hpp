@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/keys/key_map.hpp"
+#include "terminal/keys/key_table.hpp"
 
 namespace tollog::terminal {
 
