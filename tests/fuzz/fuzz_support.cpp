@@ -58,37 +58,6 @@ void empty_work_directory() {
         std::filesystem::remove_all(entry.path());
 }
 
-bool PlainReading::at_end() {
-    // The LF of a CR LF belongs to the line end before it.
-    if (lf_pending_) {
-        if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
-        lf_pending_ = false;
-    }
-    return pos_ >= bytes_.size() || bytes_[pos_] == 26;
-}
-
-std::optional<std::string> PlainReading::read_line() {
-    if (at_end()) return std::nullopt;
-    std::string line;
-    while (pos_ < bytes_.size()) {
-        const char c = bytes_[pos_];
-        if (c == 26) break;  // stays next: the file ends here
-        ++pos_;
-        if (c == '\0') continue;
-        if (c == '\r') {
-            // A CR right after an LF of the line is part of the line.
-            if (!line.empty() && line.back() == '\n') {
-                line.push_back(c);
-                continue;
-            }
-            lf_pending_ = true;
-            break;
-        }
-        line.push_back(c);
-    }
-    return line;
-}
-
 timeacct::FileTable::ReadOptions read_options(std::uint8_t choice) {
     timeacct::ScanWidth widths[timeacct::kScanWidths];
     const std::size_t count = timeacct::scan_widths(widths);

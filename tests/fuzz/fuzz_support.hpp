@@ -53,23 +53,6 @@ bool file_exists(const std::string& name);
 // Removes every file of the work directory.
 void empty_work_directory();
 
-// The lines of a file read by the rules of the call log, as plainly as
-// possible: one byte after the other over the whole text in memory. The
-// fuzz targets hold the real reader against it.
-class PlainReading {
-public:
-    explicit PlainReading(std::string_view bytes) : bytes_(bytes) {}
-
-    bool at_end();
-    // The next line, or nothing at the end.
-    std::optional<std::string> read_line();
-
-private:
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
-    bool lf_pending_ = false;
-};
-
 // How a target's files are read, from one input byte: its low six bits
 // give a read buffer of 1 to 63 bytes (63: the program's own size), so that
 // refills fall inside lines and records, and its top two bits a scan width

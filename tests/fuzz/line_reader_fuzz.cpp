@@ -1,5 +1,5 @@
-// The line reader over arbitrary bytes, held line by line against a plain
-// reading of the same bytes. The first three input bytes choose the buffer
+// The line reader over arbitrary bytes, held line by line against the plain
+// reading of the same bytes (tests/support/plain_reading.hpp). The first three input bytes choose the buffer
 // size and scan width (small buffers put refills inside lines, so that
 // lines many times the buffer's size stream through it), the mix of reads,
 // end-of-file tests, disconnect-line parts and searches for a line with a
@@ -13,6 +13,7 @@
 
 #include "base/failure.hpp"
 #include "fuzz_support.hpp"
+#include "support/plain_reading.hpp"
 #include "timeacct/file_descriptor.hpp"
 #include "timeacct/line_parts.hpp"
 #include "timeacct/line_reader.hpp"
@@ -60,7 +61,7 @@ struct Collected {
 };
 
 // The plain form of a search for a line with a prefix: lines read one by one.
-std::optional<std::string> plain_next_line_starting_with(tollog::fuzz::PlainReading& plain,
+std::optional<std::string> plain_next_line_starting_with(tollog::testing::PlainReading& plain,
                                                          std::string_view prefix) {
     while (std::optional<std::string> line = plain.read_line())
         if (line->starts_with(prefix)) return line;
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = input.rest();
 
     LineReader reader(file_holding(bytes), "fuzz", options.buffer_size, options.width);
-    tollog::fuzz::PlainReading plain(bytes);
+    tollog::testing::PlainReading plain(bytes);
 
     for (unsigned step = 0;; ++step) {
         // Made only for a failure's message.

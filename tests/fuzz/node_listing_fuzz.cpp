@@ -12,6 +12,7 @@
 #include "fuzz_support.hpp"
 #include "screenkit/console.hpp"
 #include "screenkit/number_text.hpp"
+#include "support/plain_reading.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "timeacct/file_table.hpp"
 #include "timeacct/node_texts.hpp"
@@ -49,13 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(city_names[0] == "slot 0" && node_codes[0] == "D", "slot 0 touched");
 
     std::array<ta::TimeTotals, ta::kNodes + 1> totals{};
-    tollog::fuzz::PlainReading reading(log);
-    while (const std::optional<std::string> line = reading.read_line()) {
-        if (line->empty() || (*line)[0] != 'D') continue;
-        const std::string code = line->size() <= 2 ? std::string() : line->substr(2, 5);
+    for (const std::string& line : tollog::testing::plain_disconnect_lines(log)) {
+        const std::string code = line.size() <= 2 ? std::string() : line.substr(2, 5);
         for (int k = 1; k <= ta::kNodes; ++k) {
             if (node_codes[static_cast<std::size_t>(k)] != code) continue;
-            ta::add_to_totals(totals[static_cast<std::size_t>(k)], ta::elapsed_time(*line));
+            ta::add_to_totals(totals[static_cast<std::size_t>(k)], ta::elapsed_time(line));
             break;
         }
     }

@@ -1,6 +1,7 @@
 // The monthly total report and the monthly log extraction, run through the
 // real operations on an arbitrary call log in a scratch directory, held
-// against a plain scan of the same bytes:
+// against the plain reading's records of the same bytes
+// (tests/support/plain_reading.hpp):
 // - the extraction writes exactly the month's date and disconnect lines,
 //   whole lines of the input, each with CR LF, and fails (input past end)
 //   exactly when the last record has no disconnect line, keeping what it
@@ -14,7 +15,6 @@
 // records); the rest is the call log.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +25,7 @@
 #include "fuzz_support.hpp"
 #include "screenkit/console.hpp"
 #include "screenkit/number_text.hpp"
+#include "support/plain_reading.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "timeacct/file_table.hpp"
 #include "timeacct/monthly_log_extraction.hpp"
@@ -59,46 +60,8 @@ constexpr std::array<Month, 12> kMonths{{
     {"3/", "3/"},
 }};
 
-bool plain_date_line(std::string_view line, std::string_view match) {
-    if (line.substr(0, match.size()) != match || line.size() < match.size()) return false;
-    if (match.empty() || line.size() == match.size()) return true;
-    return std::isdigit(static_cast<unsigned char>(line[match.size()])) == 0;
-}
-
-struct Record {
-    std::string date_line;
-    std::string disconnect_line;
-};
-
-// The month's records, read plainly; `broken` when the call log ends
-// inside a record, whose date line is then `broken_date_line`.
-struct PlainScan {
-    std::vector<Record> records;
-    bool broken = false;
-    std::string broken_date_line;
-};
-
-PlainScan plain_scan(std::string_view bytes, std::string_view match) {
-    PlainScan scan;
-    tollog::fuzz::PlainReading reading(bytes);
-    while (!reading.at_end()) {
-        std::string line = *reading.read_line();
-        if (!plain_date_line(line, match)) continue;
-        for (;;) {
-            std::optional<std::string> further = reading.read_line();
-            if (!further) {
-                scan.broken = true;
-                scan.broken_date_line = std::move(line);
-                return scan;
-            }
-            if (!further->empty() && (*further)[0] == 'D') {
-                scan.records.push_back({std::move(line), std::move(*further)});
-                break;
-            }
-        }
-    }
-    return scan;
-}
+using tollog::testing::PlainRecord;
+using tollog::testing::PlainRecords;
 
 // One operation with the month typed and a key for the final prompt.
 // Files a failed operation left open are closed as the failure trap closes
@@ -135,28 +98,22 @@ private:
     ta::FileTable files_;
 };
 
-std::string crlf(const PlainScan& scan) {
-    std::string bytes;
-    for (const Record& r : scan.records) bytes += r.date_line + "\r\n" + r.disconnect_line + "\r\n";
-    if (scan.broken) bytes += scan.broken_date_line + "\r\n";
-    return bytes;
-}
-
 void check_extraction(const Month& month, ta::FileTable::ReadOptions options, std::string_view call_log,
-                      const PlainScan& scan) {
+                      const PlainRecords& scan) {
     const std::string log_name = "TOLLOG" + std::string(month.typed) + ".LOG";
     const std::optional<FailureCode> failed = Session(month.typed, options).run(ta::monthly_log_extraction);
     if (month.typed.find('/') != std::string_view::npos) {
         FUZZ_CHECK(failed == FailureCode::BadFileName, "a name with / was not refused");
         return;
     }
-    if (scan.broken)
+    if (scan.cut_off)
         FUZZ_CHECK(failed == FailureCode::InputPastEnd,
                    "a broken last record did not fail: " + visible(call_log));
     else
         FUZZ_CHECK(!failed, "the extraction failed on " + visible(call_log));
     const std::string written = tollog::fuzz::read_file(log_name);
-    FUZZ_CHECK(written == crlf(scan), "wrote \"" + visible(written) + "\" from " + visible(call_log));
+    FUZZ_CHECK(written == tollog::testing::plain_monthly_log(scan),
+               "wrote \"" + visible(written) + "\" from " + visible(call_log));
 }
 
 struct Expected {
@@ -167,10 +124,10 @@ struct Expected {
     bool printable_days = true;
 };
 
-Expected expected_report(const PlainScan& scan, std::string_view match) {
+Expected expected_report(const PlainRecords& scan, std::string_view match) {
     Expected e;
     std::optional<std::string> first;
-    for (const Record& r : scan.records) {
+    for (const PlainRecord& r : scan.records) {
         const std::string day = r.date_line.substr(std::min(r.date_line.size(), match.size() + 1), 2);
         if (!first || day < *first) first = day;
         if (day > e.last) e.last = day;
@@ -192,10 +149,10 @@ Expected expected_report(const PlainScan& scan, std::string_view match) {
 }
 
 void check_report(const Month& month, ta::FileTable::ReadOptions options, std::string_view call_log,
-                  const PlainScan& scan) {
+                  const PlainRecords& scan) {
     Session session(month.typed, options);
     const std::optional<FailureCode> failed = session.run(ta::monthly_total_report);
-    if (scan.broken)
+    if (scan.cut_off)
         FUZZ_CHECK(failed == FailureCode::InputPastEnd,
                    "a broken last record did not fail: " + visible(call_log));
     else
@@ -249,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view call_log = input.rest();
     tollog::fuzz::write_file(std::string(ta::kCallLogName), call_log);
 
-    const PlainScan scan = plain_scan(call_log, month.match);
+    const PlainRecords scan = tollog::testing::plain_call_records(call_log, month.match);
     check_extraction(month, options, call_log, scan);
     check_report(month, options, call_log, scan);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,17 +14,21 @@ namespace tollog::testing {
 
 // A line put together from what the reader hands its sink, for tests that
 // compare whole lines. It also checks the sink's side of the bargain: a
-// line comes whole or in pieces, never both, and ends once.
+// line comes whole or in pieces, never both, and ends once; and it keeps
+// the length of the longest part handed on, which a reader that streams
+// long lines keeps within its buffer.
 class LineText {
 public:
     void whole(std::string_view line) {
         text_.assign(line);
+        longest_part_ = line.size();
         ended_ = whole_ = true;
     }
     bool piece(std::string_view text) {
         EXPECT_FALSE(whole_ || ended_) << "a piece after the line";
         EXPECT_FALSE(text.empty()) << "an empty piece";
         text_.append(text);
+        longest_part_ = std::max(longest_part_, text.size());
         return true;
     }
     void end() {
@@ -31,14 +37,17 @@ public:
     }
     void clear() {
         text_.clear();
+        longest_part_ = 0;
         ended_ = whole_ = false;
     }
 
     const std::string& text() const { return text_; }
     bool ended() const { return ended_; }
+    std::size_t longest_part() const { return longest_part_; }
 
 private:
     std::string text_;
+    std::size_t longest_part_ = 0;
     bool ended_ = false;
     bool whole_ = false;
 };

@@ -3,27 +3,40 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "support/failure_of.hpp"
+#include "support/line_rule_cases.hpp"
 #include "support/line_text.hpp"
+#include "support/plain_reading.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/varied_call_log.hpp"
+#include "timeacct/record_rules.hpp"
 
 namespace tollog::timeacct {
 namespace {
 
 using namespace std::string_literals;
 using testing::failure_of;
+using testing::line_rule_cases;
+using testing::LineRuleCase;
+using testing::Lines;
+using testing::LineText;
 using testing::next_line_starting_with;
+using testing::plain_lines;
 using testing::read_line;
 using testing::ScratchDirectory;
-using Lines = std::vector<std::string>;
+using testing::starting_with;
+using testing::varied_call_log;
 
 LineReader reader_of(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
                      ScanWidth width = widest_scan_width(), std::uint64_t read_ahead_from = kReadAheadFrom) {
@@ -39,106 +52,53 @@ std::vector<ScanWidth> widths() {
 }
 
 // Every line until the end, each copied only after the end-of-file test
-// that follows it, which must leave the line in place.
+// that follows it, which must leave the line in place. However long a
+// line, the reader hands it on in parts that lie in its buffer.
 Lines read_all(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
                ScanWidth width = widest_scan_width()) {
     LineReader reader = reader_of(dir, bytes, buffer_size, width);
     Lines lines;
     while (!reader.at_end()) {
-        const std::string line = read_line(reader);
+        LineText line;
+        reader.take_line(line);
+        EXPECT_TRUE(line.ended());
+        EXPECT_LE(line.longest_part(), buffer_size) << "a part of " << line.longest_part() << " bytes";
         const bool end = reader.at_end();
-        lines.emplace_back(line);
+        lines.emplace_back(line.text());
         if (end) break;
     }
     return lines;
 }
 
-// The rules read one byte at a time, as plainly as they can be written.
-Lines plain_reading(std::string_view bytes) {
-    Lines lines;
-    std::size_t i = 0;
-    auto at_end = [&] { return i == bytes.size() || bytes[i] == 26; };
-    while (!at_end()) {
-        std::string line;
-        while (!at_end()) {
-            const char c = bytes[i++];
-            if (c == 0) continue;
-            if (c == '\r' && (line.empty() || line.back() != '\n')) {
-                if (i < bytes.size() && bytes[i] == '\n') ++i;
-                break;
-            }
-            line += c;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-struct Case {
-    const char* what;
-    std::string bytes;
-    Lines lines;
-};
-
-const std::vector<Case>& cases() {
-    static const std::vector<Case> table = {
-        {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
-        {"CR alone", "ab\rcd\r", {"ab", "cd"}},
-        {"LF alone reads as one line", "ab\ncd\n", {"ab\ncd\n"}},
-        {"LF CR stays in the line", "ab\n\rcd\r\nef\r\n", {"ab\n\rcd", "ef"}},
-        {"LF CR twice", "\n\r\n\rx\r", {"\n\r\n\rx"}},
-        {"LF before a line end", "ab\n\n\r\r\n", {"ab\n\n\r"}},
-        {"no final line end", "ab\r\ncd", {"ab", "cd"}},
-        {"NUL dropped", "a\0b\0\r\n\0"s, {"ab", ""}},
-        {"NUL between LF and CR", "a\n\0\rb\r"s, {"a\n\rb"}},
-        {"NUL between CR and LF", "a\r\0\nb\r"s, {"a", "\nb"}},
-        {"26 in the middle",
-         "ab\r\ncd\x1a"
-         "ef\r\ngh\r\n",
-         {"ab", "cd"}},
-        {"26 at a line start", "ab\r\n\x1a\r\ncd", {"ab"}},
-        {"26 after a CR", "ab\r\x1a\n", {"ab"}},
-        {"26 first",
-         "\x1a"
-         "ab\r\n",
-         {}},
-        {"empty lines", "\r\n\r\n\r\r", {"", "", "", ""}},
-        {"CR CR LF", "a\r\r\n", {"a", ""}},
-        {"LF after a CR LF", "a\r\n\nb", {"a", "\nb"}},
-        {"empty file", "", {}},
-        {"a NUL alone", "\0"s, {""}},
-    };
-    return table;
-}
-
 TEST(LineReader, ReadsTheLinesOfEachCase) {
     ScratchDirectory dir;
-    for (const Case& c : cases()) {
+    for (const LineRuleCase& c : line_rule_cases())
         EXPECT_EQ(read_all(dir, c.bytes, kReadBufferSize), c.lines) << c.what;
-        EXPECT_EQ(plain_reading(c.bytes), c.lines) << c.what << " (plain reading)";
-    }
 }
 
 Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
                           std::string_view prefix, ScanWidth width = widest_scan_width());
-Lines only_starting_with(const Lines& lines, std::string_view prefix);
+
+// What a search for a line may begin with: the bytes the rules treat apart
+// among them (no line begins with a CR).
+constexpr const char* kPrefixes[] = {"", "a", "ab", "c", "D", "3", "\n", "\n\r", "\r", "\r\n"};
 
 // Buffer sizes from 1 byte up put a refill at every offset of each case.
 TEST(LineReader, GivesTheSameLinesWhereverTheBufferEnds) {
     ScratchDirectory dir;
-    for (const Case& c : cases()) {
+    for (const LineRuleCase& c : line_rule_cases()) {
         for (std::size_t size = 1; size <= c.bytes.size() + 1; ++size) {
             EXPECT_EQ(read_all(dir, c.bytes, size), c.lines) << c.what << ", buffer of " << size;
-            for (const char* prefix : {"a", "ab"})
-                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix),
-                          only_starting_with(c.lines, prefix))
+            for (const char* prefix : kPrefixes)
+                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix), starting_with(c.lines, prefix))
                     << c.what << ", prefix \"" << prefix << "\", buffer of " << size;
         }
     }
 }
 
 // Random files of the bytes that matter, long enough to cross the 64-byte
-// blocks of the scan, against the plain reading, with every scan width.
+// blocks of the scan, against the plain reading, with every scan width;
+// then call logs with those bytes and with lines longer than most buffers.
 TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
     ScratchDirectory dir;
     std::mt19937 random(20240501);
@@ -156,8 +116,17 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
         for (const ScanWidth width : widths())
             for (std::size_t size :
                  {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100}, kReadBufferSize})
-                ASSERT_EQ(read_all(dir, bytes, size, width), plain_reading(bytes))
+                ASSERT_EQ(read_all(dir, bytes, size, width), plain_lines(bytes))
                     << "round " << round << ", buffer of " << size << ", width " << static_cast<int>(width);
+    }
+    for (int round = 0; round < 40; ++round) {
+        const std::string bytes = varied_call_log(random, static_cast<std::size_t>(round) * 50,
+                                                  {.odd_bytes = round % 2 == 0, .longest_line = 3000});
+        for (const ScanWidth width : widths())
+            for (std::size_t size : {std::size_t{1}, std::size_t{64}, std::size_t{1000}, kReadBufferSize})
+                ASSERT_EQ(read_all(dir, bytes, size, width), plain_lines(bytes))
+                    << "call log " << round << ", buffer of " << size << ", width " << static_cast<int>(width)
+                    << ", file " << ::testing::PrintToString(bytes);
     }
 }
 
@@ -178,8 +147,10 @@ Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, s
 // The lines beginning with one character, as the listing takes them: as
 // many at a time as whole_lines gives, the others one by one.
 Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                       char first, ScanWidth width, std::uint64_t read_ahead_from = kReadAheadFrom) {
+                       char first, ScanWidth width, std::uint64_t read_ahead_from = kReadAheadFrom,
+                       std::function<void()> before_refill = {}) {
     LineReader reader = reader_of(dir, bytes, buffer_size, width, read_ahead_from);
+    reader.before_refill(std::move(before_refill));
     Lines lines;
     for (;;) {
         const std::span<const std::string_view> batch = reader.whole_lines(first, 3);
@@ -192,40 +163,12 @@ Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std:
     return lines;
 }
 
-Lines only_starting_with(const Lines& lines, std::string_view prefix) {
-    Lines kept;
-    for (const std::string& line : lines)
-        if (line.starts_with(prefix)) kept.push_back(line);
-    return kept;
-}
-
-// Mostly call-log-like lines, with now and then the bytes that make the
-// bulk skip give way to reading line by line.
-std::string random_file(std::mt19937& random, std::size_t tokens, bool odd_bytes) {
-    static const std::vector<std::string> common = {
-        "\r\n", "\r\n", "\r\n", "\r", "a", "b", "3", "D", "1", "0", "3/05/87", "D 00:01:02:03", "10/01"};
-    static const std::vector<std::string> odd = {"\n", "\n\r", std::string(1, '\0'), "\x1a"};
-    std::uniform_int_distribution<std::size_t> pick_common(0, common.size() - 1);
-    std::uniform_int_distribution<std::size_t> pick_odd(0, odd.size() - 1);
-    std::uniform_int_distribution<int> chance(0, 99);
-    std::string bytes;
-    for (std::size_t i = 0; i < tokens; ++i) {
-        if (odd_bytes && chance(random) < 3) {
-            const std::string& token = odd[pick_odd(random)];
-            if (token != "\x1a" || chance(random) < 10) bytes += token;
-        } else {
-            bytes += common[pick_common(random)];
-        }
-    }
-    return bytes;
-}
-
 TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
     ScratchDirectory dir;
-    for (const Case& c : cases()) {
-        for (const char* prefix : {"", "a", "c", "\n", "ab"}) {
+    for (const LineRuleCase& c : line_rule_cases()) {
+        for (const char* prefix : kPrefixes) {
             for (std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{64}, kReadBufferSize}) {
-                const Lines wanted = only_starting_with(c.lines, prefix);
+                const Lines wanted = starting_with(c.lines, prefix);
                 EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix), wanted)
                     << c.what << ", prefix \"" << prefix << "\", buffer of " << size;
             }
@@ -233,10 +176,11 @@ TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
     }
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
-        const std::string bytes = random_file(random, static_cast<std::size_t>(round) * 4, round % 2 == 1);
-        const Lines all = plain_reading(bytes);
+        const std::string bytes =
+            varied_call_log(random, static_cast<std::size_t>(round) * 4, {.odd_bytes = round % 2 == 1});
+        const Lines all = plain_lines(bytes);
         for (const char* prefix : {"3", "1", "10", "D", "", "b", "3/05"}) {
-            const Lines wanted = only_starting_with(all, prefix);
+            const Lines wanted = starting_with(all, prefix);
             for (const ScanWidth width : widths()) {
                 for (std::size_t size :
                      {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize}) {
@@ -265,40 +209,32 @@ TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
     }
 }
 
-// More lines in a buffer than the read-ahead finds in one: the reader finds
-// the rest itself.
+// More lines in a buffer than the read-ahead finds in one: the reader takes
+// those the thread found, then finds the rest itself. The lines are plain
+// but for an LF CR (an odd byte, where the thread's search stops) far
+// apart, so that a buffer of 64 KiB or more holds more wanted lines than
+// the thread has room for. The reader waits a little at each refill, so
+// that the thread is a buffer or two ahead and works each out before the
+// reader takes it.
 TEST(LineReader, ManyLinesInABufferReadAhead) {
     if (!ReadAhead::has_a_second_processor()) GTEST_SKIP() << "one processor: nothing is read ahead";
     ScratchDirectory dir;
     std::string bytes;
-    for (int i = 0; bytes.size() < 400'000; ++i) bytes += i % 5 == 0 ? "x\r\n" : i % 7 == 0 ? "D\n\r" : "D\r";
-    const Lines wanted = only_starting_with(plain_reading(bytes), "D");
+    for (int i = 0; bytes.size() < 1'000'000; ++i)
+        bytes += i % 5 == 0 ? "x\r\n" : i % 40'000 == 7 ? "D\n\r" : "D\r";
+    const Lines wanted = starting_with(plain_lines(bytes), "D");
+    const auto give_the_thread_time = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
     for (const ScanWidth width : widths())
-        for (const std::size_t size : {std::size_t{4096}, std::size_t{65536}})
-            EXPECT_EQ(lines_in_batches(dir, bytes, size, 'D', width, 0), wanted)
+        for (const std::size_t size : {std::size_t{4096}, std::size_t{65536}, kReadBufferSize})
+            EXPECT_EQ(lines_in_batches(dir, bytes, size, 'D', width, 0, give_the_thread_time), wanted)
                 << "buffer of " << size << ", width " << static_cast<int>(width);
 }
 
-// Records as the operations take them: a line that begins with "3" and
-// no digit after it, and the next line after it that begins with "D".
-using Records = std::vector<std::pair<std::string, std::string>>;
+// Records as the operations take them: a date line of month 3, and the next
+// line after it that begins with "D".
+using Records = std::vector<testing::PlainRecord>;
 
-bool begins_record(std::string_view line) {
-    return line.starts_with('3') && (line.size() == 1 || line[1] < '0' || line[1] > '9');
-}
-
-Records records_of(const Lines& lines) {
-    Records records;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!begins_record(lines[i])) continue;
-        std::size_t j = i + 1;
-        while (j < lines.size() && !lines[j].starts_with('D')) ++j;
-        if (j == lines.size()) break;  // cut off by the end
-        records.emplace_back(lines[i], lines[j]);
-        i = j;
-    }
-    return records;
-}
+bool begins_record(std::string_view line) { return is_date_line(line, "3"); }
 
 // Many at a time where plain_records can, the others one by one.
 Records records_read(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
@@ -308,7 +244,7 @@ Records records_read(const ScratchDirectory& dir, std::string_view bytes, std::s
         explicit Sink(Records& records) : records_(records) {}
         bool begins_pair(std::string_view line) override { return begins_record(line); }
         void pair(std::string_view first, std::string_view last) override {
-            records_.emplace_back(first, last);
+            records_.push_back({std::string(first), std::string(last)});
         }
 
     private:
@@ -323,7 +259,7 @@ Records records_read(const ScratchDirectory& dir, std::string_view bytes, std::s
         const std::string first = read_line(reader);
         if (!begins_record(first)) continue;
         if (!reader.seek('D')) break;
-        records.emplace_back(first, read_line(reader));
+        records.push_back({first, read_line(reader)});
     }
     return records;
 }
@@ -332,8 +268,9 @@ TEST(LineReader, PlainRecordsAreTheRecordsLineByLineReadingFinds) {
     ScratchDirectory dir;
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
-        const std::string bytes = random_file(random, static_cast<std::size_t>(round) * 6, round % 3 == 1);
-        const Records wanted = records_of(plain_reading(bytes));
+        const std::string bytes =
+            varied_call_log(random, static_cast<std::size_t>(round) * 6, {.odd_bytes = round % 3 == 1});
+        const Records wanted = testing::plain_call_records(bytes, "3").records;
         for (const ScanWidth width : widths()) {
             for (std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200},
                                      std::size_t{1000}, kReadBufferSize}) {

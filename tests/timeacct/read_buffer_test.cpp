@@ -12,6 +12,7 @@
 
 #include "support/call_log_text.hpp"
 #include "support/menu_session.hpp"
+#include "support/plain_reading.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/screen_picture.hpp"
 #include "support/scripted_keyboard.hpp"
@@ -20,11 +21,13 @@
 namespace tollog::testing {
 namespace {
 
+using namespace std::string_literals;
 using timeacct::FileTable;
 using timeacct::ScanWidth;
 
 struct Outcome {
     terminal::Frame report;
+    bool report_failed = false;  // the error notice over the report
     terminal::Frame listing;
     std::string monthly_log;
 };
@@ -32,17 +35,20 @@ struct Outcome {
 // Items 1, 2 and 3 with the month typed, each up to its final key wait.
 Outcome run_all(const std::string& call_log, std::string_view month, FileTable::ReadOptions options) {
     Outcome outcome;
+    bool failed = false;
     const auto run = [&](const std::string& item) {
         MenuSession session(options);
         session.keys().type(item);
         session.keys().type_each(month);
         session.keys().type(key::enter);
         session.run();
+        failed = shows_error_notice(session);
         return session.screen();
     };
     ScratchDirectory dir;
     dir.write_file("TOLLOG.TIM", call_log);
     outcome.report = run(key::f(1));
+    outcome.report_failed = failed;
     (void)run(key::f(2));
     const std::string log_name = "TOLLOG" + std::string(month) + ".LOG";
     outcome.monthly_log = dir.read_file(log_name);
@@ -71,8 +77,7 @@ const std::vector<std::string>& call_logs() {
                         "D NYNYO" + long_text + " 00:00:30:31", "3/11/87 x", "D " + long_text}),
             // NULs inside the parts a rule reads, an LF alone, CR alone line
             // ends, and a record cut off by the end of the file.
-            std::string("3/\00012/87\r\nD\0 CAPAL 0\0000:00:10:20\r3/13\n87\rD ILCHI 00:00:01:01\r\n3/14\r",
-                        58),
+            "3/\00012/87\r\nD\0 CAPAL 0\0000:00:10:20\r3/13\n87\rD ILCHI 00:00:01:01\r\n3/14\r"s,
             // Records of the month whose counting carries over and over.
             [] {
                 std::string log;
@@ -95,6 +100,11 @@ bool same(const terminal::Frame& a, const terminal::Frame& b) {
 TEST(ReadBuffer, OperationsGiveTheSameWhereverRefillsFall) {
     for (std::size_t log = 0; log < call_logs().size(); ++log) {
         const Outcome wanted = run_all(call_logs()[log], "03", {});
+        // What the reading the others are compared with finds: the month's
+        // records, and the record the end cuts off, which fails the report.
+        const PlainRecords records = plain_call_records(call_logs()[log], "3");
+        ASSERT_EQ(wanted.monthly_log, plain_monthly_log(records)) << "call log " << log;
+        ASSERT_EQ(wanted.report_failed, records.cut_off.has_value()) << "call log " << log;
         for (const ScanWidth width : widths()) {
             for (const std::size_t size :
                  std::initializer_list<std::size_t>{1, 2, 3, 7, 63, 64, 65, 200, 4096}) {
@@ -106,6 +116,7 @@ TEST(ReadBuffer, OperationsGiveTheSameWhereverRefillsFall) {
                                                              << drawing(got.report) << "wanted\n"
                                                              << drawing(wanted.report);
                 EXPECT_EQ(got.monthly_log, wanted.monthly_log) << where;
+                EXPECT_EQ(got.report_failed, wanted.report_failed) << where;
                 EXPECT_TRUE(same(got.listing, wanted.listing)) << where << "\n"
                                                                << drawing(got.listing) << "wanted\n"
                                                                << drawing(wanted.listing);
@@ -130,6 +141,7 @@ TEST(ReadBuffer, ReadingAheadGivesTheSame) {
                 "call log " + std::to_string(log) + ", buffer of " + std::to_string(size);
             EXPECT_TRUE(same(got.report, wanted.report)) << where << "\n" << drawing(got.report);
             EXPECT_EQ(got.monthly_log, wanted.monthly_log) << where;
+            EXPECT_EQ(got.report_failed, wanted.report_failed) << where;
             EXPECT_TRUE(same(got.listing, wanted.listing)) << where << "\n" << drawing(got.listing);
         }
     }
