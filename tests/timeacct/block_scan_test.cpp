@@ -33,7 +33,7 @@ std::uint64_t bits(const char* p, Test test) {
 
 TEST(BlockScan, TheNarrowestSaysWhatTheRulesSay) {
     std::string bytes = "\n" + std::string(64, 'a');
-    const std::string text = "D\r\n3x\r3\n3\0\x1a\r\r\nD";
+    const std::string text("D\r\n3x\r3\n3\0\x1a\r\r\nD", 15);
     bytes.replace(1, text.size(), text);
     const char* block = bytes.data() + 1;
     BlockClass k;
@@ -149,14 +149,18 @@ TEST(BlockScan, EveryWidthAgreesWithTheNarrowest) {
                     }
                 }
             }
-            // So does the pair scan, which passes over the same blocks.
+            // So does the pair scan, which passes over the same blocks:
+            // each width, with the marks and without, as the narrowest
+            // without them.
             for (std::size_t from = 0; from < kBlocks * kScanBlock; from += 1 + from % 11) {
                 const std::size_t end = kBlocks * kScanBlock - kPairWindow;
                 if (from >= end) break;
                 PairsSeen wanted;
                 const PairScan wanted_scan =
-                    scanner.plain_pairs(data, from, end, firsts[0], 'D', nullptr, wanted);
-                for (const std::uint64_t* marks : {marked, more_marked}) {
+                    reference.plain_pairs(data, from, end, firsts[0], 'D', nullptr, wanted);
+                for (const std::uint64_t* marks :
+                     {static_cast<const std::uint64_t*>(nullptr), static_cast<const std::uint64_t*>(marked),
+                      static_cast<const std::uint64_t*>(more_marked)}) {
                     PairsSeen seen;
                     const PairScan scan = scanner.plain_pairs(data, from, end, firsts[0], 'D', marks, seen);
                     ASSERT_EQ(scan.count, wanted_scan.count) << "round " << round << ", from " << from;

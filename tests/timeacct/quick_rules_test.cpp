@@ -101,16 +101,27 @@ TEST(QuickRules, NodeSumsFoldIntoTheTotalsTheRuleGives) {
         for (int i = 0; i < 300; ++i) {
             char field[32];
             // Now and then a field the sums cannot take: seconds above 59,
-            // or not two digits.
-            if (odd(random) == 0)
+            // or a part that is not two digits (one digit, or a blank and a
+            // digit), which is no usual field at all.
+            const int kind = odd(random);
+            if (kind == 0)
                 std::snprintf(field, sizeof field, "%02d:%02d:%d", hours(random), minutes(random),
                               60 + odd(random));
+            else if (kind == 1)
+                std::snprintf(field, sizeof field, "%02d:%02d:%d", hours(random), minutes(random),
+                              odd(random) % 10);
+            else if (kind == 2)
+                std::snprintf(field, sizeof field, "%02d:%2d:%02d", hours(random), minutes(random) % 10,
+                              minutes(random));
             else
                 std::snprintf(field, sizeof field, "%02d:%02d:%02d", hours(random), minutes(random),
                               minutes(random));
             last_plain = elapsed_time_of_field(field);
             add_to_totals(plain, last_plain);
             const std::int32_t parts = field_scan::usual_field(field);
+            if (kind == 1 || kind == 2) {
+                EXPECT_LT(parts, 0) << field << " is no usual field";
+            }
             if (sums.take(parts)) continue;
             sums.fold_into(folded, last_folded);
             sums.start(folded);
