@@ -18,9 +18,9 @@ std::variant<DirectoryOptions, CommandLineAnswer> directory_options(std::span<co
         const bool separate = argument == "-C" || argument == kLong;
         if (separate) {
             if (options.taken + 1 == arguments.size())
-                return CommandLineAnswer{kUsageStatus, "",
-                                         "tollog: " + std::string(argument) +
-                                             " needs a directory; try 'tollog --help'\n"};
+                return CommandLineAnswer{
+                    kUsageStatus, "",
+                    "tollog: " + std::string(argument) + " needs a directory; try 'tollog --help'\n"};
             options.directories.emplace_back(arguments[options.taken + 1]);
             options.taken += 2;
         } else if (argument.starts_with("-C")) {
@@ -41,7 +41,8 @@ std::optional<CommandLineAnswer> enter_directories(const std::vector<std::string
     for (const std::string& directory : directories) {
         if (::chdir(directory.c_str()) != 0) {
             const int error = errno;
-            return CommandLineAnswer{1, "", "tollog: " + shown(directory) + ": " + std::strerror(error) + "\n"};
+            return CommandLineAnswer{1, "",
+                                     "tollog: " + shown(directory) + ": " + std::strerror(error) + "\n"};
         }
     }
     return std::nullopt;
