@@ -90,7 +90,7 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
         if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
             throw_system_failure(errno, "cannot open", path);
     }
-    read_identities_[slot] = FileIdentity{status.st_dev, status.st_ino};
+    being_read_[slot] = FileBeingRead{FileIdentity{status.st_dev, status.st_ino}, path};
     readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size,
                                                   options_.width, options_.read_ahead_from, options_.read);
     readers_[slot]->before_wait(before_wait_);
@@ -102,13 +102,13 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
 
 void FileTable::open_for_writing(std::string_view name, int channel) {
     const std::size_t slot = free_slot(channel);
-    std::vector<FileIdentity> being_read;
+    std::vector<FileBeingRead> being_read;
     for (std::size_t other = 0; other < kChannels; ++other)
-        if (readers_[other]) being_read.push_back(read_identities_[other]);
+        if (readers_[other]) being_read.push_back(being_read_[other]);
     writers_[slot] = std::make_unique<Writing>(checked_name(name, names_), being_read);
 }
 
-FileTable::Writing::Writing(std::string name, std::span<const FileIdentity> being_read)
+FileTable::Writing::Writing(std::string name, std::span<const FileBeingRead> being_read)
     : file(name, being_read), lines(file.fd(), std::move(name)) {
     if (file.way() == ReplacementFile::Way::InPlace)
         lines.before_first_write([this] { file.begin_writing(); });

@@ -54,10 +54,12 @@ public:
     // close() or close_all(), and stays exactly as it was when the channel
     // is abandoned (a failed write, close_all_quietly(), the end of the
     // table). An earlier file this user may not write fails here and
-    // stays. In a directory this user may not write, an earlier file that
-    // the user may write (one link, not a file being read) is rewritten in
-    // place instead: emptied at the first write, it keeps what was written
-    // when the channel is abandoned.
+    // stays, and so does an entry through which the name of a file being
+    // read leads (TOLLOG.TIM a symbolic link to this name). In a directory
+    // this user may not write, an earlier file that the user may write (one
+    // link, not a file being read) is rewritten in place instead: emptied
+    // at the first write, it keeps what was written when the channel is
+    // abandoned.
     void open_for_writing(std::string_view name, int channel);
     // True when no byte is left or the next byte is 26 (Ctrl-Z).
     bool end_of_file(int channel) { return reader(channel).at_end(); }
@@ -111,7 +113,7 @@ private:
 
     // A file being made, and its lines on the way in.
     struct Writing {
-        Writing(std::string name, std::span<const FileIdentity> being_read);
+        Writing(std::string name, std::span<const FileBeingRead> being_read);
         Writing(const Writing&) = delete;
         Writing& operator=(const Writing&) = delete;
         ~Writing();
@@ -126,7 +128,7 @@ private:
     ReadOptions options_;
     std::array<std::unique_ptr<LineReader>, kChannels> readers_;
     std::array<std::function<void()>, kChannels> refill_hooks_;
-    std::array<FileIdentity, kChannels> read_identities_{};
+    std::array<FileBeingRead, kChannels> being_read_{};
     std::array<std::unique_ptr<Writing>, kChannels> writers_;
     std::function<void()> before_wait_;
     NameEncoding names_;

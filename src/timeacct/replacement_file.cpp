@@ -12,6 +12,7 @@
 
 #include "base/failure.hpp"
 #include "terminal/process/termination_check.hpp"
+#include "timeacct/link_walk.hpp"
 #include "timeacct/system_failure.hpp"
 
 namespace tollog::timeacct {
@@ -41,8 +42,9 @@ private:
 
 FileIdentity identity_of(const struct stat& status) noexcept { return {status.st_dev, status.st_ino}; }
 
-bool is_one_of(const FileIdentity& file, std::span<const FileIdentity> files) noexcept {
-    return std::find(files.begin(), files.end(), file) != files.end();
+bool is_one_of(const FileIdentity& file, std::span<const FileBeingRead> files) noexcept {
+    return std::any_of(files.begin(), files.end(),
+                       [&file](const FileBeingRead& read) { return read.identity == file; });
 }
 
 // The name under which the process reaches an open file, unnamed or not.
@@ -80,21 +82,31 @@ void limit_owning_group(std::string& acl, unsigned allowed) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(std::string name, std::span<const FileIdentity> untouchable, Way preferred)
+ReplacementFile::ReplacementFile(std::string name, std::span<const FileBeingRead> being_read, Way preferred)
     : name_(std::move(name)) {
-    look_at_earlier(untouchable);
+    refuse_a_name_being_read(being_read);
+    look_at_earlier(being_read);
     if (preferred == Way::Unnamed && make_unnamed()) {
         way_ = Way::Unnamed;
     } else if (make_named()) {
         way_ = Way::Named;
     } else {
-        rewrite_in_place(errno, untouchable);
+        rewrite_in_place(errno, being_read);
         return;
     }
     take_earlier_protection();
 }
 
-void ReplacementFile::look_at_earlier(std::span<const FileIdentity> untouchable) {
+void ReplacementFile::refuse_a_name_being_read(std::span<const FileBeingRead> being_read) const {
+    for (const FileBeingRead& file : being_read) {
+        if (!passes_through_entry(file.name, name_)) continue;
+        const std::string reason = "is " + file.name + " itself";
+        throw Failure(FailureCode::PathFileAccessError, "cannot replace " + name_ + ": " + reason, name_,
+                      reason);
+    }
+}
+
+void ReplacementFile::look_at_earlier(std::span<const FileBeingRead> being_read) {
     struct stat named {};
     if (::lstat(name_.c_str(), &named) != 0) {
         if (errno == ENOENT) return;
@@ -105,7 +117,7 @@ void ReplacementFile::look_at_earlier(std::span<const FileIdentity> untouchable)
     // Opening a file for writing is what tells whether this user may write
     // it (its mode, its ACL, a read-only mount); nothing is written yet. A
     // file being read is only read, even to look at it.
-    earlier_untouchable_ = is_one_of(identity_of(named), untouchable);
+    earlier_untouchable_ = is_one_of(identity_of(named), being_read);
     const int access = earlier_untouchable_ ? O_RDONLY : O_WRONLY;
     earlier_ = FileDescriptor(::open(name_.c_str(), access | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (!earlier_.valid()) throw_system_failure(errno, "cannot open", name_);
@@ -157,7 +169,7 @@ bool ReplacementFile::make_named() {
     return false;
 }
 
-void ReplacementFile::rewrite_in_place(int create_error, std::span<const FileIdentity> untouchable) {
+void ReplacementFile::rewrite_in_place(int create_error, std::span<const FileBeingRead> being_read) {
     if (!earlier_.valid() || earlier_untouchable_ ||
         !(create_error == EACCES || create_error == EPERM || create_error == EROFS))
         throw_system_failure(create_error, "cannot create", name_);
@@ -165,7 +177,7 @@ void ReplacementFile::rewrite_in_place(int create_error, std::span<const FileIde
     if (::fstat(earlier_.get(), &status) != 0) throw_system_failure(errno, "cannot open", name_);
     // Written in place, a file of other names would change under those
     // too, and a file being read would be read as it is written.
-    if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || is_one_of(identity_of(status), untouchable))
+    if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || is_one_of(identity_of(status), being_read))
         throw_system_failure(create_error, "cannot create", name_);
     way_ = Way::InPlace;
     fd_ = std::move(earlier_);

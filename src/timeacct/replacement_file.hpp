@@ -18,11 +18,20 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// A file the program is reading, and the name it opened it by.
+struct FileBeingRead {
+    FileIdentity identity;
+    std::string name;
+};
+
 // A file of the current directory made anew and put at its name once it is
 // complete. Whatever stood at the name before (an earlier file, a symbolic
 // or hard link to any other file, the call log included) is replaced,
 // never written through, and stays exactly as it was until then; a reader
-// sees the old file or the new one, never half of each.
+// sees the old file or the new one, never half of each. The one exception:
+// an entry that a name being read reaches through symbolic links (the call
+// log as a link to the monthly log's name) is not replaced, since that name
+// would then read the new file: the constructor fails, nothing is made.
 //
 // The new file is made without a name (O_TMPFILE), so that no ending of
 // the program, SIGKILL included, leaves anything of it behind; where the
@@ -42,7 +51,7 @@ struct FileIdentity {
 //
 // Where the directory takes no new file but the earlier file may be
 // written, that file is rewritten in place, if it is a regular file of one
-// link and none of `untouchable` (the files being read): it is emptied
+// link and none of `being_read`: it is emptied
 // just before the first byte is written (begin_writing), and then holds
 // whatever was written, complete or not.
 class ReplacementFile {
@@ -56,7 +65,7 @@ public:
     // Makes the new file. `name` holds no "/" (the caller checks). Tests
     // choose Way::Named to take the path of a file system without
     // O_TMPFILE; Way::InPlace is never chosen, only fallen back to.
-    explicit ReplacementFile(std::string name, std::span<const FileIdentity> untouchable = {},
+    explicit ReplacementFile(std::string name, std::span<const FileBeingRead> being_read = {},
                              Way preferred = Way::Unnamed);
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -86,10 +95,11 @@ public:
     static constexpr bool kSyncBeforeRename = false;
 
 private:
-    void look_at_earlier(std::span<const FileIdentity> untouchable);
+    void refuse_a_name_being_read(std::span<const FileBeingRead> being_read) const;
+    void look_at_earlier(std::span<const FileBeingRead> being_read);
     bool make_unnamed();
     bool make_named();
-    void rewrite_in_place(int create_error, std::span<const FileIdentity> untouchable);
+    void rewrite_in_place(int create_error, std::span<const FileBeingRead> being_read);
     void take_earlier_protection();
     void place_unnamed();
     void place_named();

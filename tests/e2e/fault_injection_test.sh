@@ -458,6 +458,32 @@ for name in link_symbolic_to_call_log link_hard_to_call_log link_out_of_director
     link_case "$name"
 done
 
+# The command for scripts with its words, in the case's directory, with no
+# terminal: its status in COMMAND_STATUS, its standard output in
+# $E2E_DIR/out, its standard error in $E2E_DIR/stderr.
+run_command() {
+    (cd "$RUN" && "$REAL_BINARY" "$@" </dev/null >"$E2E_DIR/out" 2>"$E2E_DIR/stderr")
+    COMMAND_STATUS=$?
+}
+
+# The call log a symbolic link to the monthly log's name, the records
+# stored there: replacing that name would replace the call log. Item 1
+# reads it; item 2 and the command fail and write nothing.
+case_begin call_log_link_to_monthly_log
+cp "$SAMPLE" "$RUN/TOLLOG03.LOG"
+ln -s TOLLOG03.LOG "$RUN/TOLLOG.TIM"
+if start_program; then
+    item_works 1 03 && back_to_menu && item_fails 2 03 && quit_and_check
+    run_command extract 03
+    [ "$COMMAND_STATUS" = 1 ] || e2e_fail "$CASE: the command's status is $COMMAND_STATUS, expected 1"
+    [ "$(cat "$E2E_DIR/stderr")" = "tollog: the monthly log extraction: TOLLOG03.LOG: is TOLLOG.TIM itself" ] ||
+        e2e_fail "$CASE: the command said: $(head -c 300 "$E2E_DIR/stderr")"
+    [ ! -s "$E2E_DIR/out" ] || e2e_fail "$CASE: the command printed $(head -c 300 "$E2E_DIR/out")"
+    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the command changed the directory"
+    cmp -s "$RUN/TOLLOG03.LOG" "$SAMPLE" || e2e_fail "$CASE: the call log changed"
+fi
+case_end
+
 # A call log whose month 03 makes a monthly log of some 300 KB.
 large_call_log() {
     awk 'BEGIN { for (i = 0; i < 5000; i++)

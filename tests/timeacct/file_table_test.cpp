@@ -199,6 +199,91 @@ TEST(FileTable, ALinkAtTheNameIsReplacedNotWrittenThrough) {
     }
 }
 
+// The call log reached through symbolic links that lead to the monthly
+// log's name: replacing that entry would change what TOLLOG.TIM reads, so
+// nothing is made and the call log stays. A hard link of the call log at
+// the name, as above, is no such entry: TOLLOG.TIM keeps its file.
+TEST(FileTable, AnEntryTheCallLogsNameLeadsToIsNotReplaced) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& dir);  // the call log's records are in "calls"
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"TOLLOG.TIM a link to the name",
+         [](const fs::path&) {
+             fs::rename("calls", "TOLLOG03.LOG");
+             fs::create_symlink("TOLLOG03.LOG", "TOLLOG.TIM");
+         },
+         true},
+        {"the link by the directory's absolute name",
+         [](const fs::path& dir) {
+             fs::rename("calls", "TOLLOG03.LOG");
+             fs::create_symlink(dir / "TOLLOG03.LOG", "TOLLOG.TIM");
+         },
+         true},
+        {"through a link to the directory",
+         [](const fs::path&) {
+             fs::rename("calls", "TOLLOG03.LOG");
+             fs::create_symlink(".", "here");
+             fs::create_symlink("here/TOLLOG03.LOG", "TOLLOG.TIM");
+         },
+         true},
+        {"a chain of links to the name",
+         [](const fs::path&) {
+             fs::rename("calls", "TOLLOG03.LOG");
+             fs::create_symlink("TOLLOG03.LOG", "middle");
+             fs::create_symlink("middle", "TOLLOG.TIM");
+         },
+         true},
+        {"the name itself a link on the way",
+         [](const fs::path&) {
+             fs::create_symlink("calls", "TOLLOG03.LOG");
+             fs::create_symlink("TOLLOG03.LOG", "TOLLOG.TIM");
+         },
+         true},
+        {"a link to a file the name is a hard link of",
+         [](const fs::path&) {
+             fs::create_hard_link("calls", "TOLLOG03.LOG");
+             fs::create_symlink("calls", "TOLLOG.TIM");
+         },
+         false},
+    };
+    const std::string call_log = "3/01/87 a\r\nD A 00:00:01:00\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        dir.write_file("calls", call_log);
+        c.make(dir.path());
+        const std::string listing = dir.listing();
+
+        FileTable files;
+        files.open_for_reading("TOLLOG.TIM", kReadChannel);
+        if (c.refused) {
+            std::optional<Failure> failure;
+            try {
+                files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
+            } catch (const Failure& f) {
+                failure = f;
+            }
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->code(), FailureCode::PathFileAccessError);
+            EXPECT_EQ(failure->file(), "TOLLOG03.LOG");
+            EXPECT_EQ(failure->reason(), "is TOLLOG.TIM itself");
+            EXPECT_FALSE(files.is_open(kWriteChannel));
+            files.close_all();
+            EXPECT_EQ(dir.listing(), listing);
+        } else {
+            files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
+            files.write_line(kWriteChannel, "new");
+            files.close_all();
+            EXPECT_EQ(dir.read_file("TOLLOG03.LOG"), "new\r\n");
+        }
+        EXPECT_EQ(dir.read_file("TOLLOG.TIM"), call_log);
+    }
+}
+
 // A month text typed with "/" or a NUL must not name a file anywhere but
 // here: the open fails before anything is created.
 TEST(FileTable, ANameReachingOutOfTheDirectoryIsRefused) {
