@@ -113,7 +113,7 @@ void Terminal::measure() {
     viewport_ = viewport_for(size);
     shown_.reset();
     unhide_.clear();
-    restore_ = restore_bytes(size, capabilities_.keypad_local);
+    restore_ = restore_bytes(size, capabilities_.keypad_local, capabilities_.cursor_style_back);
     hand_over();
 }
 

@@ -561,6 +561,17 @@ def main_run(t):
     shot, last = t.poll(lambda s: t.marked(s, 25, 1) >= 0.1, timeout=4)
     t.check("after the program: the cursor shows", shot is not None,
             f"row 25 column 1 differs from the background in {t.marked(last, 25, 1):.0%} of its pixels")
+    # Its style given back: steady where the user's is, blinking where it
+    # blinks (2 s hold several phases of every terminal's blink).
+    phases = set()
+    deadline = time.monotonic() + 2
+    while time.monotonic() < deadline:
+        phases.add(t.marked(t.shot(), 25, 1) >= 0.1)
+        time.sleep(0.08)
+    blinks = phases == {True, False}
+    t.check("after the program: the cursor's own style", blinks == t.emulator_kind.cursor_blinks,
+            f"the cursor {'blinks' if blinks else 'is steady'}; with the terminal's defaults it "
+            f"{'blinks' if t.emulator_kind.cursor_blinks else 'is steady'}")
 
 
 def break_run(t):

@@ -59,6 +59,9 @@ class Emulator:
     taken: tuple = ()
     # Other programs its command runs, each with the package that has it.
     helpers: tuple = ()
+    # Whether the shell's cursor blinks with its default settings: what it
+    # must do again once the program has given the terminal back.
+    cursor_blinks: bool = False
 
 
 # Software rendering: there is no GPU under Xvfb.
@@ -72,7 +75,7 @@ EMULATORS = {
                                  helpers=(("dbus-run-session", "dbus-daemon"),)),
     "konsole": Emulator(_konsole, "konsole", "konsole", "konsole"),
     "mlterm": Emulator(_mlterm, "mlterm", "mlterm", "mlterm"),
-    "kitty": Emulator(_kitty, "kitty", "kitty", "kitty", env=_GL),
+    "kitty": Emulator(_kitty, "kitty", "kitty", "kitty", env=_GL, cursor_blinks=True),
     "alacritty": Emulator(_alacritty, "Alacritty", "alacritty", "alacritty", env=_GL),
 }
 

@@ -203,5 +203,39 @@ TEST(Capabilities, TheEmulatorsWithTheirDefaults) {
     }
 }
 
+// The user's cursor style comes back as each terminal can give it: the
+// entry's Se; DECSCUSR 0 where there is none; and in the two terminals
+// that read 0 as a blinking block, no shape changed at all.
+TEST(Capabilities, TheCursorStyleIsGivenBackAsTheTerminalCan) {
+    const struct {
+        const char* term;
+        bool shapes;
+        std::string back;
+    } cases[] = {
+        {"xterm", true, "\x1b[2 q"},
+        {"xterm-256color", true, "\x1b[2 q"},
+        {"tmux-256color", true, "\x1b[2 q"},
+        {"st-256color", true, "\x1b[2 q"},
+        {"alacritty", true, "\x1b[0 q"},
+        {"xterm-kitty", true, "\x1b[0 q"},
+        {"linux", true, "\x1b[0 q"},
+        {"screen", true, "\x1b[0 q"},
+        {"rxvt-unicode-256color", false, ""},
+        {"rxvt-unicode", false, ""},
+        {"mlterm", false, ""},
+    };
+    for (const auto& c : cases) {
+        const Capabilities got =
+            capabilities_from({.term = c.term, .description = testing::installed_description(c.term)});
+        EXPECT_EQ(got.cursor_shapes, c.shapes) << c.term;
+        EXPECT_EQ(got.cursor_style_back, c.back) << c.term;
+    }
+    // Without an entry: DECSCUSR 0, but never in those two.
+    EXPECT_EQ(capabilities_from({.term = "no-such-terminal"}).cursor_style_back, "\x1b[0 q");
+    EXPECT_EQ(capabilities_from({}).cursor_style_back, "\x1b[0 q");
+    EXPECT_FALSE(capabilities_from({.term = "rxvt-unicode-256color"}).cursor_shapes);
+    EXPECT_EQ(capabilities_from({.term = "MLTERM"}).cursor_style_back, "");
+}
+
 }  // namespace
 }  // namespace tollog::terminal

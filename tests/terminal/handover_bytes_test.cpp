@@ -21,9 +21,18 @@ TEST(HandoverBytes, TheCursorEndsBelowThePictureForEveryWindow) {
         {"smaller", WindowSize{20, 60}, reset + "\x1b[20H\r\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(restore_bytes(c.size, ""), c.bytes) << c.what;
-        EXPECT_EQ(restore_bytes(c.size, kKeypadLocal), std::string(kKeypadLocal) + c.bytes) << c.what;
+        EXPECT_EQ(restore_bytes(c.size, "", "\x1b[0 q"), c.bytes) << c.what;
+        EXPECT_EQ(restore_bytes(c.size, kKeypadLocal, "\x1b[0 q"), std::string(kKeypadLocal) + c.bytes)
+            << c.what;
     }
+}
+
+// The user's cursor style as the terminal gives it back, or nothing where
+// the program never changed the shape.
+TEST(HandoverBytes, TheCursorStyleIsTheOneGiven) {
+    EXPECT_EQ(restore_bytes(WindowSize{25, 80}, "", "\x1b[2 q"),
+              "\x1b[0m\x1b[2 q\x1b[?25h\x1b[?7h\x1b[25H\r\n");
+    EXPECT_EQ(restore_bytes(WindowSize{25, 80}, "", ""), "\x1b[0m\x1b[?25h\x1b[?7h\x1b[25H\r\n");
 }
 
 TEST(HandoverBytes, TheTakeoverPutsTheKeypadInTransmitModeIfTheTerminalHasOne) {

@@ -127,6 +127,14 @@ TEST(Painter, TheCursorIsShownOnlyWithItsShape) {
     // The echoed character leaves the cursor where it has to be.
     EXPECT_EQ(painter16.paint(&block, moved, Viewport{}), "\x1b[11;52H\x1b[0;97;44m0");
     EXPECT_EQ(painter16.paint(&moved, hidden, Viewport{}), "\x1b[?25l\x1b[11;52H\x1b[0;97;44m ");
+
+    // Where the shape cannot be given back, it is never changed.
+    Capabilities fixed_shape;
+    fixed_shape.cursor_shapes = false;
+    const Painter painter(fixed_shape);
+    EXPECT_EQ(painter.paint(&hidden, underline, Viewport{}), "\x1b[11;52H\x1b[?25h");
+    EXPECT_EQ(painter.paint(&underline, block, Viewport{}), "");
+    EXPECT_EQ(painter.paint(nullptr, block, Viewport{}).find(" q"), std::string::npos);
 }
 
 TEST(Painter, AFullPaintErasesAndSendsEveryCell) {

@@ -16,7 +16,6 @@ inline constexpr std::string_view kCursorVisible = "\x1b[?25h";
 // mode cursor is a block.
 inline constexpr std::string_view kCursorUnderline = "\x1b[3 q";
 inline constexpr std::string_view kCursorBlock = "\x1b[1 q";
-inline constexpr std::string_view kCursorShapeReset = "\x1b[0 q";
 inline constexpr std::string_view kAttributesReset = "\x1b[0m";
 inline constexpr std::string_view kEraseDisplay = "\x1b[2J";
 inline constexpr std::string_view kBell = "\a";

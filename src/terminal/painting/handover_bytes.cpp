@@ -5,9 +5,10 @@
 
 namespace tollog::terminal {
 
-std::string restore_bytes(std::optional<WindowSize> size, std::string_view keypad_local) {
+std::string restore_bytes(std::optional<WindowSize> size, std::string_view keypad_local,
+                          std::string_view cursor_style_back) {
     std::string out = std::string(keypad_local) + std::string(sequence::kAttributesReset) +
-                      std::string(sequence::kCursorShapeReset) + std::string(sequence::kCursorVisible) +
+                      std::string(cursor_style_back) + std::string(sequence::kCursorVisible) +
                       std::string(sequence::kAutowrapOn);
     if (size && size->rows > kRows)
         out += sequence::cursor_to(kRows + 1, 1);

@@ -163,7 +163,7 @@ std::string Painter::paint(const Frame* shown, const Frame& next, const Viewport
     }
 
     if (visible) {
-        if (full || shown->cursor_shape != next.cursor_shape)
+        if (capabilities_.cursor_shapes && (full || shown->cursor_shape != next.cursor_shape))
             out += next.cursor_shape == CursorShape::Underline ? sequence::kCursorUnderline
                                                                : sequence::kCursorBlock;
         const int row = std::min(next.cursor_row, viewport.rows);

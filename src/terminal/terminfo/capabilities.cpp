@@ -101,6 +101,13 @@ Capabilities capabilities_from(const TerminalClues& clues) {
     capabilities.term = std::string(clues.term);
     capabilities.colours = colour_depth(clues);
     capabilities.utf8 = names_utf8(clues.locale);
+    const std::string term = lower(clues.term);
+    if (starts_with(term, "rxvt") || starts_with(term, "mlterm")) {
+        capabilities.cursor_shapes = false;
+        capabilities.cursor_style_back.clear();
+    } else if (clues.description && !clues.description->cursor_style_back.empty()) {
+        capabilities.cursor_style_back = clues.description->cursor_style_back;
+    }
     if (const auto& description = clues.description) {
         capabilities.cursor_addressing = description->cursor_addressing;
         capabilities.renditions = {description->bold, description->dim, description->reverse};
@@ -110,7 +117,7 @@ Capabilities capabilities_from(const TerminalClues& clues) {
     } else {
         // A type the database does not know is taken for an ANSI terminal,
         // as an unset TERM is; but not the one that names no abilities.
-        capabilities.cursor_addressing = lower(clues.term) != "dumb";
+        capabilities.cursor_addressing = term != "dumb";
     }
     return capabilities;
 }

@@ -37,6 +37,12 @@ struct Capabilities {
     std::string term{};                // TERM, for what the program says about the terminal
     Renditions renditions{};           // what stands for colours where there are none
     std::string notice{};              // a line for standard error about the description, or empty
+    // The month entry's cursor in the shapes of overwrite and insert mode;
+    // false: the terminal's own shape is never changed.
+    bool cursor_shapes = true;
+    // What gives the user's cursor style back at the end (with shapes):
+    // DECSCUSR 0 unless the description says otherwise.
+    std::string cursor_style_back{"\x1b[0 q"};
 };
 
 // Everything the choice is made from: the environment (empty texts stand
@@ -65,6 +71,13 @@ struct TerminalClues {
 // they stay behind in the environment), and the types whose names tell
 // (xterm-kitty, alacritty, *-direct, *256col*). Without any of them the 16
 // ANSI colours. Renditions: those the description has.
+//
+// The cursor's style comes back at the end through the description's Se,
+// where it has one (xterm's and tmux's give the steady block their users
+// start with); else through DECSCUSR 0, which kitty, konsole and VTE read
+// as their user's own style. rxvt-unicode and mlterm read 0 as a blinking
+// block whatever their user set, and no sequence gives back what they
+// had: there the month entry leaves the cursor's shape as it is.
 Capabilities capabilities_from(const TerminalClues& clues);
 
 // The same from the environment and the terminfo database: the one place

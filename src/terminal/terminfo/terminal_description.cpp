@@ -20,6 +20,7 @@ std::optional<TerminalDescription> read_terminal_description(const std::string& 
     description.reverse = !entry.text("rev").empty();
     description.keypad_transmit = entry.text("smkx");
     description.keypad_local = entry.text("rmkx");
+    description.cursor_style_back = entry.text("Se");
     for (const KeyCapability& capability : key_capabilities()) {
         std::string bytes = entry.text(capability.name.c_str());
         if (bytes.size() >= 2 && bytes[0] == '\x1b')

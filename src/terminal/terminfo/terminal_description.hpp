@@ -19,6 +19,7 @@ struct TerminalDescription {
     bool reverse = false;
     std::string keypad_transmit;     // smkx: keys send the strings below
     std::string keypad_local;        // rmkx: back to what they sent before
+    std::string cursor_style_back;   // Se: the cursor style the user had
     std::vector<DescribedKey> keys;  // the key strings the entry has that begin with Esc
 };
 
