@@ -35,9 +35,9 @@ void draw_items(Console& con, const MenuValues& menu) {
 }
 
 void draw_help(Console& con, const MenuValues& menu) {
-    const float below = menu.first_row + menu.item_count * menu.row_step;
-    print_line_at(con, below + 2, 20, "Select with Highlighted bar and press enter (CR)");
-    print_line_at(con, below + 3, 30, "or press correct F-key");
+    const HelpRows rows = help_rows(menu.first_row, menu.item_count, menu.row_step);
+    print_line_at(con, rows.first, 20, "Select with Highlighted bar and press enter (CR)");
+    print_line_at(con, rows.second, 30, "or press correct F-key");
 }
 
 void draw_bar(Console& con, const MenuValues& menu, float marked, float marked_row) {

@@ -11,16 +11,14 @@ namespace tollog::screenkit {
 // The main menu's list of item texts, slots 0 to 10.
 using ItemTexts = std::array<std::string, 11>;
 
-// The twelve values of a bar menu, in the order the selector takes them.
-// The selector writes `choice` when it returns and raises a `row_step`
-// below 1 to 1; it changes nothing else.
+// The values of a bar menu. The selector writes `choice` when it returns
+// and raises a `row_step` below 1 to 1; it changes nothing else.
 struct MenuValues {
     // Slot k holds item k's text, slot 0 is not used; the caller supplies
     // a text for every item up to item_count.
     std::span<const std::string> item_texts;
     float first_row;
     float column;  // of the "F" labels; the texts start 3 further right
-    float spare;   // taken and never read
     float label_background;
     float text_foreground;
     float text_background;
@@ -30,6 +28,17 @@ struct MenuValues {
     float row_step;
     float help_off;  // 1 leaves out the help lines
 };
+
+// The rows of the two help lines, which stand below the items: two and
+// three rows below the row that one more item would take.
+struct HelpRows {
+    float first;
+    float second;
+};
+constexpr HelpRows help_rows(float first_row, float item_count, float row_step) {
+    const float below = first_row + item_count * row_step;
+    return {below + 2, below + 3};
+}
 
 // The bar menu: shows the items with a bar on one of them; Up and Down
 // move the bar, Enter takes the marked item, F1..F10 take an item at once.

@@ -15,7 +15,6 @@ namespace {
 using terminal::kColumns;
 using terminal::kRows;
 
-constexpr int kScrollBottom = 24;  // rows 1..24 scroll; row 25 never does
 constexpr std::size_t kLongestFittingText = 255;
 
 [[noreturn]] void illegal_function_call(const char* what) {

@@ -100,6 +100,12 @@ private:
     std::vector<CellRun>* written_ = nullptr;  // set while a print reports its cells
 };
 
+// Rows 1..24 scroll: a line end on row 24 or 25 moves them up by one, and
+// row 25 never moves. A screen that must stay put ends its lines on rows 1
+// to kLastSteadyRow.
+inline constexpr int kScrollBottom = 24;
+inline constexpr int kLastSteadyRow = kScrollBottom - 1;
+
 // Round half to even, as every numeric argument of the console layer is.
 int round_argument(float value);
 

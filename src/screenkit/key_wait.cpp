@@ -12,7 +12,7 @@ constexpr Colours kNoticeTextColours{colour::bright_white, colour::red};
 
 }  // namespace
 
-void key_wait_prompt(Console& con, const float& row) {
+void key_wait_prompt(Console& con, float row) {
     con.set_colours(kKeyWaitPromptColours);
     print_line_at(con, row, 27, "Press Any Key to Continue");
     con.wait_key();

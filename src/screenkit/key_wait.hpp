@@ -12,7 +12,7 @@ inline constexpr Colours kKeyWaitPromptColours{colour::bright_white + colour::bl
 // "Press Any Key to Continue", blinking, from column 27 of the given row;
 // then one key is waited for and thrown away. A key typed beforehand ends
 // the wait at once.
-void key_wait_prompt(Console& console, const float& row);
+void key_wait_prompt(Console& console, float row);
 
 // The red notice shown after any failure, the same whatever failed, then
 // the key-wait prompt on its bottom row.

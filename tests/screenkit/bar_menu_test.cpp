@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,19 @@ std::vector<std::string> numbered_texts(int count) {
     return texts;
 }
 
-// The main menu's values; the spare is NaN, so reading it would fail.
+// The main menu's values.
 MenuValues main_menu_values(const std::vector<std::string>& texts) {
-    return {texts, 10, 22, std::numeric_limits<float>::quiet_NaN(), 6, 15, 1, 4, 4, 0, 2, 0};
+    return {.item_texts = texts,
+            .first_row = 10,
+            .column = 22,
+            .label_background = 6,
+            .text_foreground = 15,
+            .text_background = 1,
+            .bar_background = 4,
+            .item_count = 4,
+            .choice = 0,
+            .row_step = 2,
+            .help_off = 0};
 }
 
 // Rows whose label is in the bar's colours (black on red).
