@@ -72,10 +72,16 @@ std::string json_string(std::string_view text) {
 }
 std::string json_pc_text(std::string_view text) { return json_string(screen_text(text, true)); }
 
-// What every JSON object begins with: the version of its format, which
-// changes only where a reader of the earlier one would be misled, and the
-// month that was asked for (a command takes only 1 to 12 and 01 to 12).
-std::string json_head(std::string_view month) { return "\"format\":1,\"month\":" + json_pc_text(month); }
+// What every JSON object begins with: its opening brace, the version of
+// its format, which changes only where a reader of the earlier one would
+// be misled, and the month that was asked for (a command takes only 1 to
+// 12 and 01 to 12). Appended, not prepended to: g++ 12 at -O3 warns of
+// "{" + text (-Wrestrict) where there is nothing to warn of.
+std::string json_head(std::string_view month) {
+    std::string head = "{\"format\":1,\"month\":";
+    head += json_pc_text(month);
+    return head;
+}
 
 // A figure as the screen shows it, without the blank that stands for the
 // sign of a number that is not negative ("-" stays).
@@ -121,7 +127,7 @@ std::string report(timeacct::FileTable& files, const std::string& month, bool js
     const timeacct::TimeTotals& t = total.totals;
     if (json) {
         const bool dated = total.days.first.has_value();
-        return "{" + json_head(month) + ",\"first\":" + (dated ? json_pc_text(first) : "null") +
+        return json_head(month) + ",\"first\":" + (dated ? json_pc_text(first) : "null") +
                ",\"last\":" + (dated ? json_pc_text(last) : "null") +
                ",\"total\":{\"hours\":" + json_number(t.hours) + ",\"minutes\":" + json_number(t.minutes) +
                ",\"seconds\":" + json_number(t.seconds) + "}}\n";
@@ -134,7 +140,7 @@ std::string extract(timeacct::FileTable& files, const std::string& month, bool j
     const std::size_t records = timeacct::extract_monthly_log(files, month);
     const std::string name = timeacct::monthly_log_name(month);
     if (json)
-        return "{" + json_head(month) + ",\"file\":" + json_string(file_name_text(name, true)) +
+        return json_head(month) + ",\"file\":" + json_string(file_name_text(name, true)) +
                ",\"records\":" + std::to_string(records) + "}\n";
     return "file\t" + file_name_text(name, utf8) + "\nrecords\t" + std::to_string(records) + "\n";
 }
@@ -147,7 +153,7 @@ std::string listing(timeacct::FileTable& files, const std::string& month, bool j
     timeacct::NodeTimes times;
     timeacct::read_monthly_log(files, timeacct::monthly_log_name(month), nodes, times);
 
-    std::string out = json ? "{" + json_head(month) + ",\"nodes\":[" : "";
+    std::string out = json ? json_head(month) + ",\"nodes\":[" : "";
     for (std::size_t k = 1; k <= timeacct::kNodes; ++k) {
         const timeacct::TimeTotals& t = times.totals[k];
         if (json) {
