@@ -58,7 +58,7 @@ void monthly_log_extraction(screenkit::Console& con, FileTable& files) {
     // call log is opened before the monthly log: a missing call log leaves
     // an earlier monthly log as it was.
     print_line_at(con, top + 7, left + 11, "This will make a time-log file with the");
-    print_line_at(con, top + 9, left + 11, "Name TOLLOG" + month + ".LOG on present drive");
+    print_line_at(con, top + 9, left + 11, "Name " + monthly_log_name(month) + " on present drive");
     extract_monthly_log(files, month);
 
     screenkit::key_wait_prompt(con, box.bottom_row);
