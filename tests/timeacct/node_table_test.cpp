@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,62 @@ TEST(NodeTable, LoadsTheThirtyFourPairsExactlyAndLeavesSlotZeroAlone) {
     }
     EXPECT_EQ(cities[0], "untouched");
     EXPECT_EQ(codes[0], "untouched");
+}
+
+std::string source_file(const char* path) {
+    std::ifstream in(std::string(TOLLOG_SOURCE_DIR) + "/" + path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The manual page and the benchmarks' awk listing each write the table out
+// again; both have to say what the program's table says.
+TEST(NodeTable, TheManualPageAndTheBenchmarkListTheProgramsNodes) {
+    NodeTexts cities{};
+    NodeTexts codes{};
+    timeacct::load_node_table(cities, codes);
+
+    // The page's NODES section: the listing's three columns (nodes 1..12,
+    // 13..24, 25..34), each city padded to 15 characters before its code,
+    // three blanks between the columns.
+    std::string columns;
+    for (int row = 1; row <= 12; ++row) {
+        std::string line;
+        for (int k = row; k <= kNodes; k += 12) {
+            const auto slot = static_cast<std::size_t>(k);
+            std::string city = cities[slot];
+            city.resize(std::max<std::size_t>(city.size(), 15), ' ');
+            line += (line.empty() ? "" : "   ") + city + codes[slot];
+        }
+        columns += line + "\n";
+    }
+    const std::string page = source_file("docs/tollog.1.in");
+    const std::size_t section = page.find("\n.SH NODES\n");
+    ASSERT_NE(section, std::string::npos) << "docs/tollog.1.in has no NODES section";
+    const std::size_t start = page.find(".EX\n", section);
+    const std::size_t end = page.find(".EE\n", section);
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos && start < end);
+    EXPECT_EQ(page.substr(start + 4, end - start - 4), columns) << "the NODES section of docs/tollog.1.in";
+
+    // The awk listing's table: city and code after each other, in slot
+    // order, comma-separated in the strings of its split().
+    std::string pairs;
+    for (int k = 1; k <= kNodes; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        pairs += (k == 1 ? "" : ",") + cities[slot] + "," + codes[slot];
+    }
+    const std::string awk = source_file("bench/awk/listing.awk");
+    const std::size_t split = awk.find("split(");
+    const std::size_t split_end = awk.find(", t, \",\")", split);
+    ASSERT_TRUE(split != std::string::npos && split_end != std::string::npos)
+        << "bench/awk/listing.awk has no split() of the table";
+    std::string listed;
+    const std::string call = awk.substr(split, split_end - split);
+    const std::regex quoted("\"([^\"]*)\"");
+    for (auto m = std::sregex_iterator(call.begin(), call.end(), quoted); m != std::sregex_iterator(); ++m)
+        listed += (*m)[1].str();
+    EXPECT_EQ(listed, pairs) << "the table of bench/awk/listing.awk";
 }
 
 // What the index must answer: the first slot from 1 up whose code is equal
