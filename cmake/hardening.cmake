@@ -28,7 +28,7 @@ if(TOLLOG_CPPFLAGS)
 endif()
 
 option(TOLLOG_HARDEN "Build with the compiler's and the linker's protections" ON)
-if(NOT TOLLOG_HARDEN OR TOLLOG_SANITIZE OR TOLLOG_FUZZ)
+if(NOT TOLLOG_HARDEN OR TOLLOG_SANITIZE OR TOLLOG_SANITIZE_THREAD OR TOLLOG_FUZZ)
   return()
 endif()
 
