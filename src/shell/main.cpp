@@ -13,6 +13,7 @@
 
 #include "screenkit/console.hpp"
 #include "shell/command_line.hpp"
+#include "shell/command_signals.hpp"
 #include "shell/directory_option.hpp"
 #include "shell/failure_line.hpp"
 #include "shell/main_menu.hpp"
@@ -83,8 +84,8 @@ int run_command(const tollog::shell::ScriptRequest& request) {
         std::fputs(line.c_str(), stderr);
         return 1;
     }
-    const tollog::shell::ScriptResult result =
-        tollog::shell::run_script(request, tollog::terminal::locale_is_utf8());
+    const tollog::shell::ScriptResult result = tollog::shell::run_answering_signals(
+        [&request] { return tollog::shell::run_script(request, tollog::terminal::locale_is_utf8()); });
     return tollog::shell::give_script_result(result, operation, STDOUT_FILENO, STDERR_FILENO);
 }
 

@@ -156,16 +156,21 @@ item_works() {
     if e2e_screen | grep -qF "An error as occured"; then e2e_fail "$CASE: item $1 failed"; fi
 }
 
+# Fails the case when the directory is not as it was, and shows how.
+expect_directory_as_before() {
+    if [ "$(manifest)" != "$BEFORE" ]; then
+        e2e_fail "$CASE: the directory changed"
+        diff <(echo "$BEFORE") <(manifest)
+    fi
+}
+
 # Item 4; the terminal given back; nothing but the monthly log changed.
 quit_and_check() {
     e2e_keys F4
     e2e_wait_exit 20 || return 1
     [ "$(e2e_status)" = 0 ] || e2e_fail "$CASE: exit status $(e2e_status), expected 0"
     e2e_expect_terminal_restored
-    if [ "$(manifest)" != "$BEFORE" ]; then
-        e2e_fail "$CASE: the directory changed"
-        diff <(echo "$BEFORE") <(manifest)
-    fi
+    expect_directory_as_before
 }
 
 # The program has ended by itself with this status and this one line on
@@ -628,6 +633,12 @@ fifo_writer() {
         sleep 0.02
     done
 }
+# The FIFO's writer gone, and the case's verdict.
+fifo_case_end() {
+    kill "$FIFO_WRITER" 2>/dev/null
+    wait "$FIFO_WRITER" 2>/dev/null
+    case_end
+}
 fifo_case() {
     local name=$1 item=$2 fifo=$3 shown=$4 ending=$5 bytes=${6:-}
     case_begin "$name"
@@ -650,18 +661,13 @@ fifo_case() {
             e2e_wait_exit 5
             [ "$(e2e_status)" = 143 ] || e2e_fail "$CASE: exit status $(e2e_status), expected 143"
             e2e_expect_terminal_restored
-            [ "$(manifest)" = "$BEFORE" ] || {
-                e2e_fail "$CASE: the directory changed"
-                diff <(echo "$BEFORE") <(manifest)
-            }
+            expect_directory_as_before
         else
             e2e_kill_session
             e2e_expect_gone "$pid" "$CASE: the program lingers after its terminal has gone"
         fi
     fi
-    kill "$FIFO_WRITER" 2>/dev/null
-    wait "$FIFO_WRITER" 2>/dev/null
-    case_end
+    fifo_case_end
 }
 # The report's figures of the record sent, the extraction's announcement
 # and the listing's first picture, all zeros, are what the read waits with.
@@ -748,14 +754,9 @@ abrupt_end_case() {
         [ "$(e2e_status)" = "$status" ] || e2e_fail "$CASE: exit status $(e2e_status), expected $status"
         # Nothing gives the terminal back after SIGKILL.
         [ "$1" = KILL ] || e2e_expect_terminal_restored
-        if [ "$(manifest)" != "$BEFORE" ]; then
-            e2e_fail "$CASE: the directory changed"
-            diff <(echo "$BEFORE") <(manifest)
-        fi
+        expect_directory_as_before
     fi
-    kill "$FIFO_WRITER" 2>/dev/null
-    wait "$FIFO_WRITER" 2>/dev/null
-    case_end
+    fifo_case_end
 }
 if python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY, 0o600))' "$E2E_DIR" 2>/dev/null; then
     abrupt_end_case abrupt_end_kill 137 KILL
@@ -767,6 +768,90 @@ abrupt_end_case abrupt_end_segv 139 SEGV
 abrupt_end_case abrupt_end_bus 135 BUS
 abrupt_end_case abrupt_end_abrt 134 ABRT
 abrupt_end_case abrupt_end_second_term 143 TERM TERM
+
+# Waits until the program holds a file open whose name has the words given
+# (its new monthly log, made without a name, shows as "#<n> (deleted)").
+program_holds() {
+    local pid=$1 pattern=$2 i
+    for ((i = 0; i < 200; i++)); do
+        ls -l "/proc/$pid/fd" 2>/dev/null | grep -q -- "$pattern" && return 0
+        sleep 0.02
+    done
+    e2e_fail "$CASE: the program never opened $pattern"
+    return 1
+}
+
+# The command for scripts ended by a signal while it makes the monthly log
+# (the call log a FIFO whose writer has sent some records and then
+# nothing), run in the pane as a job of its shell: it removes what it made,
+# leaves the earlier log whole and dies by the same signal, which the shell
+# sees as 128 + n; the terminal is as the shell left it.
+command_signal_case() {
+    local signal=$1
+    case_begin "command_signal_$signal"
+    earlier_log
+    mkfifo "$RUN/TOLLOG.TIM"
+    fifo_writer "$RUN/TOLLOG.TIM" "$(head -c 3000 "$SAMPLE")"
+    # SIGINT at its default, as an interactive shell leaves it, whatever
+    # the test's own parent did with it; the pane's shell, which would end
+    # itself too when its job dies by SIGINT, traps it to note the status.
+    if NO_MENU_WAIT=1 PROGRAM_PARENT="env --default-signal=INT" E2E_BEFORE="trap : INT" \
+        start_program "" "" "extract 03 >$E2E_DIR/out 2>$E2E_DIR/stderr"; then
+        local pid
+        for ((i = 0; i < 100; i++)); do
+            pid=$(program_pid)
+            [ -n "$pid" ] && break
+            sleep 0.02
+        done
+        if program_holds "$pid" "(deleted)"; then
+            kill -s "$signal" "$pid"
+            e2e_wait_exit 5
+            local expected=$((128 + $(kill -l "$signal")))
+            [ "$(e2e_status)" = "$expected" ] || e2e_fail "$CASE: exit status $(e2e_status), expected $expected"
+            [ ! -s "$E2E_DIR/out" ] && [ ! -s "$E2E_DIR/stderr" ] ||
+                e2e_fail "$CASE: the command wrote: $(head -c 300 "$E2E_DIR/out" "$E2E_DIR/stderr")"
+            e2e_expect_terminal_restored
+            expect_directory_as_before
+        fi
+    fi
+    fifo_case_end
+}
+if env --default-signal=INT true 2>/dev/null; then
+    for signal in INT TERM HUP; do command_signal_case "$signal"; done
+else
+    CASE=command_signal
+    case_skip "no env --default-signal to undo an ignored SIGINT"
+fi
+
+# The command under the file size limit: SIGXFSZ ignored, the write fails,
+# one line and status 1, the earlier log whole, no temporary file.
+case_begin command_file_size_limit
+large_call_log
+earlier_log
+BEFORE=$(manifest)
+(ulimit -f 10 && run_command extract 03 && exit "$COMMAND_STATUS")
+status=$?
+[ "$status" = 1 ] || e2e_fail "$CASE: status $status, expected 1"
+[ "$(cat "$E2E_DIR/stderr")" = "tollog: the monthly log extraction: TOLLOG03.LOG: File too large" ] ||
+    e2e_fail "$CASE: the command said: $(head -c 300 "$E2E_DIR/stderr")"
+[ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+case_end
+
+# A closed pipe ends the command by SIGPIPE, as any filter.
+case_begin command_closed_pipe
+if command -v python3 >/dev/null 2>&1; then
+    sample_call_log
+    BEFORE=$(manifest)
+    status=$(cd "$RUN" && python3 -c 'import os, subprocess, sys
+read_end, write_end = os.pipe()
+os.close(read_end)
+print(-subprocess.call([sys.argv[1], "report", "03"], stdout=write_end, stderr=subprocess.DEVNULL))' "$REAL_BINARY")
+    [ "$status" = "$(kill -l PIPE)" ] || e2e_fail "$CASE: not ended by SIGPIPE: $status"
+    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
+    case_end
+else
+    case_skip "no python3 to close the pipe"
+fi
 
 # An earlier monthly log its owner made read-only, item 2 as that owner
 # (not root) in a directory the owner may write: the notice, the log as it

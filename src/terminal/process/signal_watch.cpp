@@ -273,6 +273,11 @@ void take_again() {
     write_quietly(state.handover.output_fd, state.handover.resume);
 }
 
+bool in_scope(SignalScope scope, int signal, SignalRole role) noexcept {
+    if (scope == SignalScope::Terminal) return true;
+    return role == Ends || role == Crashes || signal == SIGXFSZ;
+}
+
 void end_if_terminated_now() {
     if (const int signal = state.termination.load()) throw ProgramExit(128 + signal);
 }
@@ -287,7 +292,7 @@ std::optional<SignalRole> signal_role(int signal) noexcept {
     return found;
 }
 
-SignalWatch::SignalWatch() {
+SignalWatch::SignalWatch(SignalScope scope) {
     if (::pipe(wake_) == 0) {
         for (int fd : wake_) {
             ::fcntl(fd, F_SETFL, O_NONBLOCK);
@@ -301,7 +306,8 @@ SignalWatch::SignalWatch() {
     state.repaint.store(false);
     std::fill(std::begin(state.installed), std::end(state.installed), false);
 
-    for_each_rule([](int signal, SignalRole role) {
+    for_each_rule([scope](int signal, SignalRole role) {
+        if (!in_scope(scope, signal, role)) return;
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
         // The stop's and the continue's handlers never interrupt each
@@ -400,5 +406,12 @@ void SignalWatch::drain() noexcept {
 }
 
 int SignalWatch::active_wake_fd() noexcept { return state.wake_read_fd; }
+
+void die_by_signal(int signal) noexcept {
+    die_by(signal);
+    // A signal whose default is not to end (none of the table's) or that
+    // stays blocked in the way: the status a shell would give it.
+    ::_exit(128 + signal);
+}
 
 }  // namespace tollog::terminal

@@ -55,6 +55,17 @@ struct SignalRule {
 // resize. Nothing for a signal the watch leaves alone.
 std::optional<SignalRole> signal_role(int signal) noexcept;
 
+// Which of the rules a watch takes on.
+enum class SignalScope {
+    // All of them: the full-screen program.
+    Terminal,
+    // A command for scripts, which has no terminal: the signals that end
+    // or crash the program, and the file size limit; the stop, the
+    // continue and the resize keep their defaults, and so does SIGPIPE, as
+    // for any filter (a closed pipe ends the command).
+    Command,
+};
+
 // The signals of a terminal program, handled by the rules of signal_role
 // for the lifetime of the object (one at a time in a process). Handlers
 // only note what came and wake the main path through a pipe; every change
@@ -62,7 +73,7 @@ std::optional<SignalRole> signal_role(int signal) noexcept;
 // (attend), where no other signal can come between its steps.
 class SignalWatch {
 public:
-    SignalWatch();
+    explicit SignalWatch(SignalScope scope = SignalScope::Terminal);
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
@@ -105,5 +116,10 @@ public:
 private:
     int wake_[2]{-1, -1};
 };
+
+// Dies by the signal as its default action has it (a calling shell sees
+// the signal, not a status), with no handler of the program in the way.
+// For the end of a command, once its work has unwound.
+[[noreturn]] void die_by_signal(int signal) noexcept;
 
 }  // namespace tollog::terminal
