@@ -25,27 +25,33 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Directories as a package has them, whatever the umask of the build.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# Debian's changelog for a native package, made from CHANGELOG.md and
-# compressed without a name or a time inside.
-include(${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake)
-set(debian_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
-tollog_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${debian_changelog}.new
-                        ${CPACK_PACKAGE_NAME} "${CPACK_PACKAGE_CONTACT}")
-# Written again only when it changed, so that its file time stays.
-configure_file(${debian_changelog}.new ${debian_changelog} COPYONLY)
-find_program(GZIP gzip REQUIRED)
-execute_process(COMMAND ${GZIP} -9nc INPUT_FILE ${debian_changelog} OUTPUT_FILE ${debian_changelog}.gz
-                COMMAND_ERROR_IS_FATAL ANY)
-install(FILES ${debian_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
-
-# What lintian says of the package and is so on purpose.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-        RENAME ${CPACK_PACKAGE_NAME})
+# The files that only this tree's own Debian package has, with
+# TOLLOG_DEBIAN_FILES (the package workflow): a distribution's packaging
+# makes its own (dh_installchangelogs, dh_installdocs, dh_lintian), and a
+# plain `cmake --install` has no use for them. Debian's changelog for a
+# native package, made from CHANGELOG.md and compressed without a name or
+# a time inside, and what lintian says of the package and is so on
+# purpose.
+if(TOLLOG_DEBIAN_FILES)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake)
+  set(debian_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
+  tollog_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${debian_changelog}.new
+                          ${CPACK_PACKAGE_NAME} "${CPACK_PACKAGE_CONTACT}")
+  # Written again only when it changed, so that its file time stays.
+  configure_file(${debian_changelog}.new ${debian_changelog} COPYONLY)
+  find_program(GZIP gzip REQUIRED)
+  execute_process(COMMAND ${GZIP} -9nc INPUT_FILE ${debian_changelog} OUTPUT_FILE ${debian_changelog}.gz
+                  COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${debian_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME ${CPACK_PACKAGE_NAME})
+endif()
 
 # The same tree makes the same package: see package_time.cmake.
 set(CPACK_TOLLOG_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_time.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_member_modes.cmake)
 
 include(CPack)
 

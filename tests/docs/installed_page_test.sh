@@ -1,5 +1,8 @@
 # The program installed under a prefix of its own: the installed manual
-# page names the sample call log where that install put it.
+# page names the sample call log where that install put it, and a plain
+# install ships the program, the page and the user's documents, but none
+# of the files that only the project's own Debian package has (those come
+# with -DTOLLOG_DEBIAN_FILES=ON, as in the package workflow).
 build=${1:?build directory}
 prefix=$(mktemp -d)/opt-tollog
 trap 'rm -rf "$(dirname "$prefix")"' EXIT
@@ -16,4 +19,29 @@ if [ -z "$named" ]; then
     gzip -dcf "$page" | grep -F TOLLOG.TIM | grep /
     exit 1
 fi
-echo "the page names $sample"
+# (the page uncompressed where gzip is missing)
+shipped=$(cd "$prefix" && find . -type f | sed 's|/tollog.1$|/tollog.1.gz|' | sort)
+expected="./bin/tollog
+./share/doc/tollog/CHANGELOG.md
+./share/doc/tollog/LICENSE
+./share/doc/tollog/README.md
+./share/doc/tollog/examples/TOLLOG.TIM
+./share/man/man1/tollog.1.gz"
+if grep -q '^TOLLOG_DEBIAN_FILES:BOOL=ON$' "$build/CMakeCache.txt"; then
+    expected="./bin/tollog
+./share/doc/tollog/CHANGELOG.md
+./share/doc/tollog/README.md
+./share/doc/tollog/changelog.gz
+./share/doc/tollog/copyright
+./share/doc/tollog/examples/TOLLOG.TIM
+./share/lintian/overrides/tollog
+./share/man/man1/tollog.1.gz"
+fi
+if [ "$shipped" != "$expected" ]; then
+    echo "FAIL: the install shipped:"
+    echo "$shipped"
+    echo "instead of:"
+    echo "$expected"
+    exit 1
+fi
+echo "the page names $sample; the install shipped what it should"
