@@ -1,9 +1,7 @@
 #include "terminal/process/signal_watch.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,31 +18,6 @@ namespace {
 
 using enum SignalRole;
 
-// One row per signal the watch handles; the real-time signals, whose
-// numbers are known only at run time, end the program as well.
-// clang-format off
-constexpr SignalRule kSignalRules[] = {
-    {SIGHUP, Ends},        {SIGINT, Ends},      {SIGQUIT, Ends},     {SIGTERM, Ends},
-    {SIGUSR1, Ends},       {SIGUSR2, Ends},     {SIGALRM, Ends},     {SIGVTALRM, Ends},
-    {SIGPROF, Ends},       {SIGXCPU, Ends},     {SIGPOLL, Ends},
-#ifdef SIGPWR
-    {SIGPWR, Ends},
-#endif
-#ifdef SIGSTKFLT
-    {SIGSTKFLT, Ends},
-#endif
-    {SIGSEGV, Crashes},    {SIGBUS, Crashes},   {SIGFPE, Crashes},   {SIGILL, Crashes},
-    {SIGABRT, Crashes},    {SIGTRAP, Crashes},  {SIGSYS, Crashes},
-    {SIGTSTP, Stops},      {SIGCONT, Continues}, {SIGWINCH, Resizes},
-    {SIGPIPE, Ignored},    {SIGXFSZ, Ignored},
-};
-// clang-format on
-
-// How long giving the terminal back may wait for an output nobody reads
-// once a terminating signal has come; otherwise it waits as long as the
-// output needs.
-constexpr long kGiveBackPatienceMillis = 50;
-
 // Signals are the process's, so what their handlers use is too.
 struct SharedState {
     std::atomic<int> termination{0};
@@ -54,9 +27,7 @@ struct SharedState {
     std::atomic<bool> stop_group{false};  // the next stop is the whole process group's
     int wake_read_fd = -1;
     int wake_fd = -1;
-    TerminalHandover handover;  // its views point into the two buffers
-    char restore[SignalWatch::kMaxHandoverBytes];
-    char resume[SignalWatch::kMaxHandoverBytes];
+    KeptHandover handover;
     struct sigaction previous[NSIG];
     bool installed[NSIG];
 };
@@ -64,46 +35,7 @@ SharedState state;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-long millis_now() noexcept {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
-}
-
-// Async-signal-safe. Waits while the output is full, but not for long once
-// the program is ending: an output nobody reads must not keep it alive.
-void write_quietly(int fd, std::string_view bytes) noexcept {
-    const long deadline = millis_now() + kGiveBackPatienceMillis;
-    while (fd >= 0 && !bytes.empty()) {
-        if (state.termination.load() != 0) {
-            const long left = deadline - millis_now();
-            if (left <= 0) return;
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return;
-        }
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, static_cast<int>(kGiveBackPatienceMillis));
-        } else if (!(n < 0 && errno == EINTR)) {
-            return;
-        }
-    }
-}
-
-void set_modes(const termios& modes) noexcept {
-    if (state.handover.tty_fd < 0) return;
-    while (::tcsetattr(state.handover.tty_fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
-    }
-}
-
-void restore_terminal() noexcept {
-    write_quietly(state.handover.output_fd, state.handover.restore);
-    set_modes(state.handover.saved);
-}
+void restore_terminal() noexcept { give_terminal_back(state.handover.handover(), state.termination); }
 
 void give_back_once() noexcept {
     if (state.in_use.exchange(false)) restore_terminal();
@@ -188,19 +120,12 @@ Handler handler_for(SignalRole role) {
     return SIG_DFL;
 }
 
-// Calls visit(signal, role) for every signal with a rule.
-template <class Visit>
-void for_each_rule(Visit&& visit) {
-    for (const SignalRule& rule : kSignalRules) visit(rule.signal, rule.role);
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) visit(s, Ends);
-}
-
 // Every signal whose handler notes something: blocked while the main path
 // changes what the handlers read.
 sigset_t noting_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for_each_rule([&set](int signal, SignalRole role) {
+    for_each_signal_rule([&set](int signal, SignalRole role) {
         if (role != Crashes && role != Ignored) sigaddset(&set, signal);
     });
     return set;
@@ -269,8 +194,7 @@ void stop_here() {
 void take_again() {
     const Blocked blocked(noting_signals());
     if (!state.in_use.load()) return;
-    set_modes(state.handover.raw);
-    write_quietly(state.handover.output_fd, state.handover.resume);
+    take_terminal_again(state.handover.handover(), state.termination);
 }
 
 bool in_scope(SignalScope scope, int signal, SignalRole role) noexcept {
@@ -283,14 +207,6 @@ void end_if_terminated_now() {
 }
 
 }  // namespace
-
-std::optional<SignalRole> signal_role(int signal) noexcept {
-    std::optional<SignalRole> found;
-    for_each_rule([&](int s, SignalRole role) {
-        if (s == signal && !found) found = role;
-    });
-    return found;
-}
 
 SignalWatch::SignalWatch(SignalScope scope) {
     if (::pipe(wake_) == 0) {
@@ -306,7 +222,7 @@ SignalWatch::SignalWatch(SignalScope scope) {
     state.repaint.store(false);
     std::fill(std::begin(state.installed), std::end(state.installed), false);
 
-    for_each_rule([scope](int signal, SignalRole role) {
+    for_each_signal_rule([scope](int signal, SignalRole role) {
         if (!in_scope(scope, signal, role)) return;
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
@@ -345,15 +261,8 @@ SignalWatch::~SignalWatch() {
 void SignalWatch::set_handover(const TerminalHandover& handover) noexcept {
     // No handler may see the handover half written.
     const Blocked blocked(noting_signals());
-    auto keep = [](std::string_view bytes, char* buffer) {
-        const std::size_t n = std::min(bytes.size(), kMaxHandoverBytes);
-        std::copy_n(bytes.data(), n, buffer);
-        return std::string_view(buffer, n);
-    };
     state.in_use.store(false);  // nor a crash handler
-    state.handover = handover;
-    state.handover.restore = keep(handover.restore, state.restore);
-    state.handover.resume = keep(handover.resume, state.resume);
+    state.handover.keep(handover);
     state.in_use.store(handover.output_fd >= 0);
 }
 

@@ -1,59 +1,11 @@
 #pragma once
 
-#include <termios.h>
-
 #include <cstddef>
-#include <optional>
-#include <string_view>
+
+#include "terminal/process/signal_table.hpp"
+#include "terminal/process/terminal_handover.hpp"
 
 namespace tollog::terminal {
-
-// What giving the terminal back, or taking it over again after a stop,
-// needs. Built by the program beforehand, so that a signal handler only
-// writes bytes and sets terminal modes.
-struct TerminalHandover {
-    int output_fd = -1;
-    std::string_view restore;  // bytes that give the screen back (kept as a copy)
-    std::string_view resume;   // bytes that take it over again (kept as a copy)
-    int tty_fd = -1;           // the keyboard's terminal, or -1 (keys from a pipe)
-    termios saved{};           // modes to give back
-    termios raw{};             // modes to take over with
-};
-
-// What the program does with a signal while the watch is on.
-enum class SignalRole {
-    // Noted, and the program unwinds at the next look at the signals
-    // (end_if_terminated): files closed, the terminal given back, status
-    // 128 + n. A second one before that gives the terminal back, removes
-    // the files of AbruptEndRemoval and dies by the signal at once. One
-    // that was ignored when the watch began (nohup) stays ignored. No
-    // system call restarts after it, so a read or write that waits ends.
-    Ends,
-    // The terminal given back and the files of AbruptEndRemoval removed in
-    // the handler, then death by the same signal, as its default action
-    // has it (a core where it dumps one).
-    Crashes,
-    // Noted; the main path gives the terminal back and stops.
-    Stops,
-    // Noted; the main path takes the terminal over again and paints the
-    // picture anew.
-    Continues,
-    // Noted; the window is measured and painted anew.
-    Resizes,
-    // Ignored: a closed output, a file beyond the size limit, show as a
-    // failed write (EPIPE, EFBIG).
-    Ignored,
-};
-
-struct SignalRule {
-    int signal;
-    SignalRole role;
-};
-
-// The rule for a signal: every signal whose default action would end the
-// process (the real-time ones included), the stop, the continue and the
-// resize. Nothing for a signal the watch leaves alone.
-std::optional<SignalRole> signal_role(int signal) noexcept;
 
 // Which of the rules a watch takes on.
 enum class SignalScope {
@@ -79,9 +31,8 @@ public:
     SignalWatch& operator=(const SignalWatch&) = delete;
 
     // The handover used from now on; its bytes are copied (and cut at
-    // kMaxHandoverBytes, room for the restore after a whole screen of
-    // blinking cells shown again).
-    static constexpr std::size_t kMaxHandoverBytes = 16384;
+    // kMaxHandoverBytes: KeptHandover).
+    static constexpr std::size_t kMaxHandoverBytes = KeptHandover::kMaxBytes;
     void set_handover(const TerminalHandover& handover) noexcept;
 
     // Readable when a signal has come: poll it beside what is waited for.
