@@ -19,7 +19,14 @@ void key_wait_prompt(Console& con, float row) {
 }
 
 void error_notice(Console& con) {
-    const BoxValues box{9, 3, 3, 9, 74, kNoticeBoxColours.foreground, kNoticeBoxColours.background, 2};
+    const BoxValues box{.frame_style = 9,  // dark shade
+                        .top_row = 3,
+                        .left_column = 3,
+                        .bottom_row = 9,
+                        .right_limit = 74,
+                        .foreground = kNoticeBoxColours.foreground,
+                        .background = kNoticeBoxColours.background,
+                        .shadow_mode = 2};  // on the right
     const float top = box.top_row;
     const float left = box.left_column;
 

@@ -12,8 +12,14 @@ namespace tollog::timeacct {
 // extraction ask for their month and show what they do. Every text of
 // theirs stands at the box's top row and left column plus an offset, so the
 // box and its texts move together.
-inline constexpr screenkit::BoxValues kMonthBox{
-    2, 6, 16, 21, 70, screenkit::colour::bright_white, screenkit::colour::brown, 2};
+inline constexpr screenkit::BoxValues kMonthBox{.frame_style = 2,  // double across, single down
+                                                .top_row = 6,
+                                                .left_column = 16,
+                                                .bottom_row = 21,
+                                                .right_limit = 70,
+                                                .foreground = screenkit::colour::bright_white,
+                                                .background = screenkit::colour::brown,
+                                                .shadow_mode = 2};  // on the right
 
 // The box's texts, entries and figures: blue on white.
 inline constexpr screenkit::Colours kMonthBoxTextColours{screenkit::colour::blue,

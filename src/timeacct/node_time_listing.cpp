@@ -32,12 +32,26 @@ constexpr screenkit::Colours kBoxColours{colour::bright_white, colour::brown};
 constexpr screenkit::Colours kWarningColours{colour::bright_white, colour::red};
 
 // The listing box: rows 2..22, columns 1..78, its shadow on the right.
-constexpr BoxValues kListingBox{1, 2, 1, 22, 79, kBoxColours.foreground, kBoxColours.background, 2};
+constexpr BoxValues kListingBox{.frame_style = 1,  // single line
+                                .top_row = 2,
+                                .left_column = 1,
+                                .bottom_row = 22,
+                                .right_limit = 79,
+                                .foreground = kBoxColours.foreground,
+                                .background = kBoxColours.background,
+                                .shadow_mode = 2};  // on the right
 
 // The listing's month question, in a box of its own over the main menu;
 // returns the month text as typed.
 std::string ask_month(Console& con) {
-    const BoxValues box{6, 10, 5, 15, 69, kBoxColours.foreground, kBoxColours.background, 2};
+    const BoxValues box{.frame_style = 6,  // light shade
+                        .top_row = 10,
+                        .left_column = 5,
+                        .bottom_row = 15,
+                        .right_limit = 69,
+                        .foreground = kBoxColours.foreground,
+                        .background = kBoxColours.background,
+                        .shadow_mode = 2};  // on the right
     screenkit::paint_framed_box(con, box);
     const float base_row = box.top_row;
     const float base_column = box.left_column;
