@@ -1,6 +1,6 @@
 // Line reading over generated logs: every line, the record scan's way
 // through a call log, the listing's disconnect lines, and the reader by
-// buffer size and scan width.
+// buffer size and search width.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 
@@ -10,7 +10,7 @@
 #include "bench_files.hpp"
 #include "timeacct/file_table.hpp"
 #include "timeacct/line_parts.hpp"
-#include "timeacct/line_reader.hpp"
+#include "timeacct/line_source.hpp"
 
 namespace {
 
@@ -30,17 +30,17 @@ struct Length {
     void end() {}
 };
 
-LineReader reader_of(const TemporaryLog& log, std::size_t buffer = kReadBufferSize,
-                     ScanWidth width = widest_scan_width()) {
+LineSource reader_of(const TemporaryLog& log, std::size_t buffer = kReadBufferSize,
+                     SearchWidth width = widest_search_width()) {
     std::filesystem::current_path(log.folder());
-    return LineReader(FileDescriptor(::open(log.name().c_str(), O_RDONLY | O_CLOEXEC)), log.name(), buffer,
-                      width);
+    return LineSource(FileDescriptor(::open(log.name().c_str(), O_RDONLY | O_CLOEXEC)), log.name(),
+                      {buffer, width});
 }
 
 void every_line(benchmark::State& state, const TemporaryLog& log) {
     std::int64_t lines = 0;
     for (auto _ : state) {
-        LineReader reader = reader_of(log);
+        LineSource reader = reader_of(log);
         Length length;
         while (!reader.at_end()) {
             reader.take_line(length);
@@ -66,18 +66,16 @@ BENCHMARK(BM_EveryLineMonthlyLog)->Unit(benchmark::kMillisecond);
 
 // The record scan's way through a call log: the next line that begins with
 // the month's digit, then the next that begins with "D", and so on; the
-// other lines are passed over unread. By scan width.
+// other lines are passed over unread. By search width.
 void BM_SeekRecords(benchmark::State& state) {
     static const TemporaryLog log(LogOptions{LogKind::CallLog, 14, 64u << 20, 3});
-    const auto width = static_cast<ScanWidth>(state.range(0));
+    const auto width = static_cast<SearchWidth>(state.range(0));
     std::int64_t records = 0;
     for (auto _ : state) {
-        LineReader reader = reader_of(log, kReadBufferSize, width);
+        LineSource reader = reader_of(log, kReadBufferSize, width);
         Length length;
-        while (reader.seek('3')) {
-            reader.take_line(length);
-            if (!reader.seek('D')) break;
-            reader.take_line(length);
+        while (reader.take_next('3', length)) {
+            if (!reader.take_next('D', length)) break;
             ++records;
         }
         benchmark::DoNotOptimize(length.bytes);
@@ -86,10 +84,9 @@ void BM_SeekRecords(benchmark::State& state) {
     state.SetItemsProcessed(records);
 }
 BENCHMARK(BM_SeekRecords)
-    ->Arg(static_cast<int>(ScanWidth::scalar))
-    ->Arg(static_cast<int>(ScanWidth::sse2))
-    ->Arg(static_cast<int>(ScanWidth::avx2))
-    ->Arg(static_cast<int>(ScanWidth::avx512))
+    ->Arg(static_cast<int>(SearchWidth::scalar))
+    ->Arg(static_cast<int>(SearchWidth::sse2))
+    ->Arg(static_cast<int>(SearchWidth::avx2))
     ->Unit(benchmark::kMillisecond);
 
 // The listing's reading: the code and the field of every disconnect line.
@@ -97,12 +94,19 @@ void BM_DisconnectParts(benchmark::State& state) {
     static const TemporaryLog log(LogOptions{LogKind::MonthlyLog, 15, 64u << 20, 3});
     std::int64_t lines = 0;
     for (auto _ : state) {
-        LineReader reader = reader_of(log);
+        LineSource reader = reader_of(log);
         DisconnectParts parts;
         std::size_t length = 0;
-        while (reader.seek('D')) {
+        for (;;) {
+            const auto found = reader.wanted_lines('D');
+            for (const LineSpan& line : found) {
+                const DisconnectParts::Parts whole = DisconnectParts::of({line.data, line.size});
+                length += whole.code.size() + whole.field.size();
+            }
+            lines += static_cast<std::int64_t>(found.size());
+            if (!found.empty()) continue;
             parts.clear();
-            reader.take_line(parts);
+            if (!reader.take_next('D', parts)) break;
             length += parts.code().size() + parts.field().size();
             ++lines;
         }
@@ -119,9 +123,10 @@ void BM_BufferSize(benchmark::State& state) {
     static const TemporaryLog log(LogOptions{LogKind::CallLog, 13, 64u << 20, 3});
     const std::size_t buffer = static_cast<std::size_t>(state.range(0)) * 1024;
     for (auto _ : state) {
-        LineReader reader = reader_of(log, buffer);
+        LineSource reader = reader_of(log, buffer);
         Length length;
-        while (reader.seek('3')) reader.take_line(length);
+        while (reader.take_next('3', length)) {
+        }
         benchmark::DoNotOptimize(length.bytes);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.bytes()));

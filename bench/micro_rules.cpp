@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "bench_files.hpp"
-#include "timeacct/carry_without_branches.hpp"
-#include "timeacct/field_scan.hpp"
+#include "timeacct/quick_rules.hpp"
 #include "timeacct/record_rules.hpp"
 
 namespace {
@@ -94,7 +93,7 @@ void BM_ElapsedTimeScanned(benchmark::State& state) {
     for (auto _ : state) {
         float sum = 0;
         for (std::string_view line : in.disconnect)
-            sum += ta::field_scan::elapsed_time_of_field(ta::field_scan::elapsed_time_field(line)).seconds;
+            sum += ta::quick::elapsed_time_of_field(ta::quick::elapsed_time_field(line)).seconds;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.disconnect.size()));
@@ -117,7 +116,7 @@ void add_every_record(benchmark::State& state) {
 void BM_AddToTotals(benchmark::State& state) { add_every_record<ta::add_to_totals>(state); }
 BENCHMARK(BM_AddToTotals);
 void BM_AddToTotalsWithoutBranches(benchmark::State& state) {
-    add_every_record<ta::add_to_totals_without_branches>(state);
+    add_every_record<ta::quick::add_to_totals>(state);
 }
 BENCHMARK(BM_AddToTotalsWithoutBranches);
 

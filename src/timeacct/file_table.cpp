@@ -91,8 +91,7 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
             throw_system_failure(errno, "cannot open", path);
     }
     being_read_[slot] = FileBeingRead{FileIdentity{status.st_dev, status.st_ino}, path};
-    readers_[slot] = std::make_unique<LineReader>(std::move(fd), std::move(path), options_.buffer_size,
-                                                  options_.width, options_.read_ahead_from, options_.read);
+    readers_[slot] = std::make_unique<LineSource>(std::move(fd), std::move(path), options_);
     readers_[slot]->before_wait(before_wait_);
     readers_[slot]->before_refill([this, slot] {
         terminal::end_if_terminated();

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "timeacct/line_reader.hpp"
+#include "timeacct/line_source.hpp"
 #include "timeacct/line_writer.hpp"
 #include "timeacct/replacement_file.hpp"
 
@@ -32,13 +32,8 @@ enum class NameEncoding { Bytes, Utf8 };
 // or a NUL fails (BadFileName) before anything is opened or created.
 class FileTable {
 public:
-    // How files are read; tests choose a small buffer and each scan width.
-    struct ReadOptions {
-        std::size_t buffer_size = kReadBufferSize;
-        ScanWidth width = widest_scan_width();
-        std::uint64_t read_ahead_from = kReadAheadFrom;  // see LineReader
-        ReadAhead::ReadCall read = ::read;               // the read-ahead thread's read
-    };
+    // How files are read (line_source.hpp); tests choose each.
+    using ReadOptions = timeacct::ReadOptions;
 
     explicit FileTable(NameEncoding names = NameEncoding::Bytes);
     explicit FileTable(ReadOptions options, NameEncoding names = NameEncoding::Bytes);
@@ -63,8 +58,8 @@ public:
     void open_for_writing(std::string_view name, int channel);
     // True when no byte is left or the next byte is 26 (Ctrl-Z).
     bool end_of_file(int channel) { return reader(channel).at_end(); }
-    // The lines of a channel open for reading (line_reader.hpp).
-    LineReader& reader(int channel) {
+    // The lines of a channel open for reading (line_source.hpp).
+    LineSource& reader(int channel) {
         const auto slot = static_cast<std::size_t>(channel - 1);
         if (slot < kChannels && readers_[slot]) [[likely]]
             return *readers_[slot];
@@ -126,7 +121,7 @@ private:
     [[noreturn]] void throw_not_writable(int channel) const;
 
     ReadOptions options_;
-    std::array<std::unique_ptr<LineReader>, kChannels> readers_;
+    std::array<std::unique_ptr<LineSource>, kChannels> readers_;
     std::array<std::function<void()>, kChannels> refill_hooks_;
     std::array<FileBeingRead, kChannels> being_read_{};
     std::array<std::unique_ptr<Writing>, kChannels> writers_;

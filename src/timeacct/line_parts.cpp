@@ -16,14 +16,14 @@ bool DisconnectParts::piece(std::string_view text) {
         const std::size_t more = std::min(text.size(), kMarker - 1);
         std::memcpy(joint.data() + kept.size(), text.data(), more);
         const std::string_view window(joint.data(), kept.size() + more);
-        const std::size_t at = window.find(" 00:");
+        const std::size_t at = window.find(kElapsedTimeMarker);
         if (at != std::string_view::npos && at < kept.size()) {
             marked_ = true;
             taken_.append(text.substr(at + kMarker - kept.size()));
             return !taken_.full();
         }
     }
-    const std::size_t at = field_scan::find_marker(text);
+    const std::size_t at = quick::find_marker(text);
     if (at != std::string_view::npos) {
         marked_ = true;
         taken_.append(text.substr(at + kMarker));
@@ -46,7 +46,7 @@ bool DisconnectParts::piece(std::string_view text) {
 void DisconnectParts::end() {
     const std::string_view head = head_.view();
     code_ = head.size() <= 2 ? std::string_view{} : head.substr(2, 5);
-    field_ = marked_ ? taken_.view() : head.size() <= 3 ? std::string_view{} : head.substr(3, 8);
+    field_ = marked_ ? taken_.view() : head.size() <= 3 ? std::string_view{} : head.substr(3, kFieldLength);
 }
 
 void DateLineCopy::decide() {

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "timeacct/field_scan.hpp"
 #include "timeacct/line_writer.hpp"
+#include "timeacct/quick_rules.hpp"
 #include "timeacct/record_rules.hpp"
 
-// Sinks of the line reader (line_reader.hpp) that keep of a line only the
+// Sinks of the line source (line_source.hpp) that keep of a line only the
 // parts a rule reads, so that a line of any length costs no memory: each
 // part is taken as the line streams past, in one piece or in many.
 
@@ -62,7 +62,7 @@ private:
 };
 
 // The node code (characters 3 to 7) and the elapsed-time field of a
-// disconnect line. The field follows the first " 00:", which may be split
+// disconnect line. The field follows the first marker, which may be split
 // between pieces; the last three characters seen are kept for that. Both
 // parts are valid until the next call on the reader: a line taken whole
 // is looked at where it lies.
@@ -74,8 +74,7 @@ public:
         std::string_view field;
     };
     static Parts of(std::string_view line) {
-        return {line.size() <= 2 ? std::string_view{} : line.substr(2, 5),
-                field_scan::elapsed_time_field(line)};
+        return {line.size() <= 2 ? std::string_view{} : line.substr(2, 5), quick::elapsed_time_field(line)};
     }
 
     void whole(std::string_view line) {
@@ -96,15 +95,15 @@ public:
     std::string_view field() const { return field_; }
 
 private:
-    static constexpr std::size_t kMarker = 4;  // " 00:"
+    static constexpr std::size_t kMarker = kElapsedTimeMarker.size();
 
     std::string_view code_;
     std::string_view field_;
     // Of a line in pieces: characters 1 to 11 (the code, and the field when
     // there is no marker), the field after a marker, and the last three
     // characters while the marker is looked for.
-    SmallText<11> head_;
-    SmallText<8> taken_;
+    SmallText<3 + kFieldLength> head_;
+    SmallText<kFieldLength> taken_;
     SmallText<kMarker - 1> tail_;
     bool marked_ = false;
 };

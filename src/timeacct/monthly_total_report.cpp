@@ -9,11 +9,10 @@
 #include "screenkit/key_wait.hpp"
 #include "screenkit/number_text.hpp"
 #include "screenkit/text_field.hpp"
-#include "timeacct/carry_without_branches.hpp"
 #include "timeacct/cut_off_record.hpp"
-#include "timeacct/field_scan.hpp"
 #include "timeacct/line_parts.hpp"
 #include "timeacct/month_box.hpp"
+#include "timeacct/quick_rules.hpp"
 #include "timeacct/record_rules.hpp"
 #include "timeacct/record_scan.hpp"
 
@@ -94,8 +93,7 @@ MonthlyTotal count_monthly_total(FileTable& files, std::string_view match, Month
         DisconnectParts disconnect;
         scan_telling_cut_off_record([&] {
             scan_call_records(files, match, date, disconnect, [&] {
-                add_to_totals_without_branches(total.totals,
-                                               field_scan::elapsed_time_of_field(disconnect.field()));
+                quick::add_to_totals(total.totals, quick::elapsed_time_of_field(disconnect.field()));
                 const bool days_changed = total.days.take(date.day());
                 sink.counted(total, days_changed);
             });

@@ -10,12 +10,10 @@
 #include "screenkit/framed_box.hpp"
 #include "screenkit/key_wait.hpp"
 #include "screenkit/number_text.hpp"
-#include "timeacct/carry_without_branches.hpp"
-#include "timeacct/field_scan.hpp"
 #include "timeacct/line_parts.hpp"
 #include "timeacct/node_index.hpp"
-#include "timeacct/node_sums.hpp"
 #include "timeacct/node_table.hpp"
+#include "timeacct/quick_rules.hpp"
 #include "timeacct/record_rules.hpp"
 
 namespace tollog::timeacct {
@@ -115,27 +113,15 @@ void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& ti
 // passed over, like every line that is not a disconnect line.
 void read_monthly_log(FileTable& files, const std::string& log_name, const NodeIndex& nodes,
                       NodeTimes& times) {
-    std::array<NodeSums, kNodes + 1> sums{};
-    for (std::size_t slot = 1; slot <= kNodes; ++slot) sums[slot].start(times.totals[slot]);
-
     files.open_for_reading(log_name, kReadChannel);
-    LineReader& lines = files.reader(kReadChannel);
+    LineSource& lines = files.reader(kReadChannel);
     const auto count = [&](std::string_view code, std::string_view field) {
         const int node = nodes.find(code);
         if (node == 0) return;
         const auto slot = static_cast<std::size_t>(node);
-        const std::int32_t usual = field_scan::usual_field(field);
-        NodeSums& sum = sums[slot];
-        if (sum.take(usual)) return;
-        // A sum that has come to its limit starts afresh; any other record
-        // is added by the carry rule itself.
-        sum.fold_into(times.totals[slot], times.last_record[slot]);
-        sum.start(times.totals[slot]);
-        if (sum.take(usual)) return;
-        const ElapsedTime record = field_scan::elapsed_time_of_field(field);
+        const ElapsedTime record = quick::elapsed_time_of_field(field);
         times.last_record[slot] = record;
-        add_to_totals_without_branches(times.totals[slot], record);
-        sum.start(times.totals[slot]);
+        quick::add_to_totals(times.totals[slot], record);
     };
     // Half the lines of a monthly log are disconnect lines: most are found
     // many at a time, the others one by one, and all are counted in one
@@ -143,19 +129,16 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
     constexpr char kDisconnect = kDisconnectPrefix.front();
     DisconnectParts parts;
     for (;;) {
-        const std::span<const std::string_view> found = lines.whole_lines(kDisconnect, SIZE_MAX);
-        for (const std::string_view line : found) {
-            const DisconnectParts::Parts whole = DisconnectParts::of(line);
+        const std::span<const LineSpan> found = lines.wanted_lines(kDisconnect);
+        for (const LineSpan& line : found) {
+            const DisconnectParts::Parts whole = DisconnectParts::of({line.data, line.size});
             count(whole.code, whole.field);
         }
         if (!found.empty()) continue;
-        if (!lines.seek(kDisconnect)) break;
         parts.clear();
-        lines.take_line(parts);
+        if (!lines.take_next(kDisconnect, parts)) break;
         count(parts.code(), parts.field());
     }
-    for (std::size_t slot = 1; slot <= kNodes; ++slot)
-        sums[slot].fold_into(times.totals[slot], times.last_record[slot]);
     files.close(kReadChannel);
 }
 

@@ -24,14 +24,25 @@ std::string_view day_text(std::string_view line, std::size_t match_length);
 inline constexpr std::string_view kDisconnectPrefix = "D";
 bool is_disconnect_line(std::string_view line) noexcept;
 
+// What the elapsed-time field follows, and its length.
+inline constexpr std::string_view kElapsedTimeMarker = " 00:";
+inline constexpr std::size_t kFieldLength = 8;
+
 struct ElapsedTime {
     float hours = 0;
     float minutes = 0;
     float seconds = 0;
 };
 
-// The eight characters after the first " 00:" of a disconnect line (else
-// characters 4 to 11), fewer where the line ends sooner.
+// The kFieldLength characters after the first kElapsedTimeMarker of a
+// disconnect line (else characters 4 to 11), fewer where the line ends
+// sooner.
+//
+// These are the rules themselves. Where the operations read millions of
+// lines they use quick forms of some of them, each tested against its rule
+// here: the marker search, the field of the usual form and the carry rule
+// (quick_rules.hpp), and the node search (node_index.hpp). Every other rule
+// runs as written here.
 std::string_view elapsed_time_field(std::string_view disconnect_line) noexcept;
 // The field read as hh:mm:ss: the values of its characters 1-2, 4-5 and
 // its last two.

@@ -59,10 +59,9 @@ void empty_work_directory() {
 }
 
 timeacct::FileTable::ReadOptions read_options(std::uint8_t choice) {
-    timeacct::ScanWidth widths[timeacct::kScanWidths];
-    const std::size_t count = timeacct::scan_widths(widths);
+    const std::span<const timeacct::SearchWidth> widths = timeacct::search_widths();
     const std::size_t size = choice % 64 == 63 ? timeacct::kReadBufferSize : std::size_t{1} + choice % 64;
-    return {size, widths[(choice / 64) % count]};
+    return {size, widths[(choice / 64) % widths.size()]};
 }
 
 std::string cells(const terminal::Frame& frame, int row, int column, std::size_t count) {

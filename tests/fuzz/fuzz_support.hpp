@@ -55,7 +55,7 @@ void empty_work_directory();
 
 // How a target's files are read, from one input byte: its low six bits
 // give a read buffer of 1 to 63 bytes (63: the program's own size), so that
-// refills fall inside lines and records, and its top two bits a scan width
+// refills fall inside lines and records, and its top two bits a search width
 // of those the processor runs.
 timeacct::FileTable::ReadOptions read_options(std::uint8_t choice);
 

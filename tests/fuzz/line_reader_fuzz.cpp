@@ -1,6 +1,6 @@
-// The line reader over arbitrary bytes, held line by line against the plain
+// The line source over arbitrary bytes, held line by line against the plain
 // reading of the same bytes (tests/support/plain_reading.hpp). The first three input bytes choose the buffer
-// size and scan width (small buffers put refills inside lines, so that
+// size and search width (small buffers put refills inside lines, so that
 // lines many times the buffer's size stream through it), the mix of reads,
 // end-of-file tests, disconnect-line parts and searches for a line with a
 // prefix, and the prefixes.
@@ -16,14 +16,14 @@
 #include "support/plain_reading.hpp"
 #include "timeacct/file_descriptor.hpp"
 #include "timeacct/line_parts.hpp"
-#include "timeacct/line_reader.hpp"
+#include "timeacct/line_source.hpp"
 #include "timeacct/record_rules.hpp"
 
 using tollog::Failure;
 using tollog::FailureCode;
 using tollog::fuzz::visible;
 using tollog::timeacct::FileDescriptor;
-using tollog::timeacct::LineReader;
+using tollog::timeacct::LineSource;
 
 namespace {
 
@@ -68,12 +68,17 @@ std::optional<std::string> plain_next_line_starting_with(tollog::testing::PlainR
     return std::nullopt;
 }
 
-// The same by the reader: a seek for the first character, then the line.
-std::optional<std::string> next_line_starting_with(LineReader& reader, std::string_view prefix) {
+// The same by the source: the next line that begins with the first
+// character, then a look at the rest.
+std::optional<std::string> next_line_starting_with(LineSource& reader, std::string_view prefix) {
     for (;;) {
-        if (prefix.empty() ? reader.at_end() : !reader.seek(prefix.front())) return std::nullopt;
         Collected line;
-        reader.take_line(line);
+        if (prefix.empty()) {
+            if (reader.at_end()) return std::nullopt;
+            reader.take_line(line);
+        } else if (!reader.take_next(prefix.front(), line)) {
+            return std::nullopt;
+        }
         if (!line.sound()) tollog::fuzz::fail("a line handed on wrongly", visible(line.text));
         if (line.text.starts_with(prefix)) return line.text;
     }
@@ -94,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t prefix_choice = input.byte();
     const std::string_view bytes = input.rest();
 
-    LineReader reader(file_holding(bytes), "fuzz", options.buffer_size, options.width);
+    LineSource reader(file_holding(bytes), "fuzz", options);
     tollog::testing::PlainReading plain(bytes);
 
     for (unsigned step = 0;; ++step) {
@@ -105,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string_view prefix = kPrefixes[(prefix_choice + step) % std::size(kPrefixes)];
             // Now and then as the listing searches: many lines at a time.
             if (prefix.size() == 1 && (prefix_choice & 0x80) != 0) {
-                const std::span<const std::string_view> batch = reader.whole_lines(prefix.front(), 2);
-                for (const std::string_view line : batch) {
+                const std::span<const tollog::timeacct::LineSpan> batch = reader.wanted_lines(prefix.front());
+                for (const tollog::timeacct::LineSpan& found : batch) {
+                    const std::string_view line(found.data, found.size);
                     const std::optional<std::string> wanted = plain_next_line_starting_with(plain, prefix);
                     FUZZ_CHECK(wanted && line == *wanted, "a batch of " + visible(prefix) + ", " + where());
                 }

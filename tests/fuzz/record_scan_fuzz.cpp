@@ -11,7 +11,7 @@
 //   whole numbers in 0..59;
 // - the call log is left byte for byte.
 // The first input byte chooses the month typed, the second the read
-// buffer's size and scan width (small buffers put refills inside lines and
+// buffer's size and search width (small buffers put refills inside lines and
 // records); the rest is the call log.
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "timeacct/line_reader.hpp"
+#include "timeacct/line_source.hpp"
 
 namespace tollog::testing {
 
@@ -52,21 +52,28 @@ private:
     bool whole_ = false;
 };
 
-inline std::string read_line(timeacct::LineReader& reader) {
+inline std::string read_line(timeacct::LineSource& reader) {
     LineText line;
     reader.take_line(line);
     EXPECT_TRUE(line.ended());
     return line.text();
 }
 
-// The next line that begins with `prefix`: a seek for its first character,
-// then the line; nothing when the file ends first.
-inline std::optional<std::string> next_line_starting_with(timeacct::LineReader& reader,
+// The next line that begins with `prefix`: the next line that begins with
+// its first character, then a look at the rest; nothing when the file ends
+// first.
+inline std::optional<std::string> next_line_starting_with(timeacct::LineSource& reader,
                                                           std::string_view prefix) {
     for (;;) {
-        if (prefix.empty() ? reader.at_end() : !reader.seek(prefix.front())) return std::nullopt;
-        std::string line = read_line(reader);
-        if (line.starts_with(prefix)) return line;
+        LineText line;
+        if (prefix.empty()) {
+            if (reader.at_end()) return std::nullopt;
+            reader.take_line(line);
+        } else if (!reader.take_next(prefix.front(), line)) {
+            return std::nullopt;
+        }
+        EXPECT_TRUE(line.ended());
+        if (line.text().starts_with(prefix)) return line.text();
     }
 }
 

@@ -1,15 +1,14 @@
-// Each speed trick held to the plain rule it stands in for: the field
-// found and read eight bytes at a time, the carry without branches, and
-// the listing's whole-number sums, on tables of cases and on random input.
+// Each quick form held to the plain rule it stands in for: the field found
+// and read eight bytes at a time and the carry without branches, on tables
+// of cases and on random input.
+#include "timeacct/quick_rules.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "timeacct/carry_without_branches.hpp"
-#include "timeacct/field_scan.hpp"
-#include "timeacct/node_sums.hpp"
 #include "timeacct/record_rules.hpp"
 
 namespace tollog::timeacct {
@@ -58,8 +57,8 @@ std::vector<std::string> disconnect_lines() {
 TEST(QuickRules, TheFieldScanFindsAndReadsWhatTheRuleDoes) {
     for (const std::string& line : disconnect_lines()) {
         const std::string_view field = elapsed_time_field(line);
-        ASSERT_EQ(field_scan::elapsed_time_field(line), field) << line;
-        ASSERT_TRUE(same(field_scan::elapsed_time_of_field(field), elapsed_time_of_field(field))) << line;
+        ASSERT_EQ(quick::elapsed_time_field(line), field) << line;
+        ASSERT_TRUE(same(quick::elapsed_time_of_field(field), elapsed_time_of_field(field))) << line;
     }
 }
 
@@ -78,61 +77,9 @@ TEST(QuickRules, TheCarryWithoutBranchesAddsAsTheRuleDoes) {
             };
             const ElapsedTime record{value(), value(), value()};
             add_to_totals(plain, record);
-            add_to_totals_without_branches(quick, record);
+            quick::add_to_totals(quick, record);
             ASSERT_TRUE(same(plain, quick)) << "round " << round << ", record " << i;
         }
-    }
-}
-
-// The listing's way with one node: usual records summed and folded, the
-// others added by the rule, as node_time_listing does it.
-TEST(QuickRules, NodeSumsFoldIntoTheTotalsTheRuleGives) {
-    std::mt19937 random(24);
-    std::uniform_int_distribution<int> minutes(0, 59);
-    std::uniform_int_distribution<int> hours(0, 99);
-    std::uniform_int_distribution<int> odd(0, 30);
-    for (int round = 0; round < 100; ++round) {
-        TimeTotals plain;
-        TimeTotals folded;
-        ElapsedTime last_plain;
-        ElapsedTime last_folded;
-        NodeSums sums;
-        sums.start(folded);
-        for (int i = 0; i < 300; ++i) {
-            char field[32];
-            // Now and then a field the sums cannot take: seconds above 59,
-            // or a part that is not two digits (one digit, or a blank and a
-            // digit), which is no usual field at all.
-            const int kind = odd(random);
-            if (kind == 0)
-                std::snprintf(field, sizeof field, "%02d:%02d:%d", hours(random), minutes(random),
-                              60 + odd(random));
-            else if (kind == 1)
-                std::snprintf(field, sizeof field, "%02d:%02d:%d", hours(random), minutes(random),
-                              odd(random) % 10);
-            else if (kind == 2)
-                std::snprintf(field, sizeof field, "%02d:%2d:%02d", hours(random), minutes(random) % 10,
-                              minutes(random));
-            else
-                std::snprintf(field, sizeof field, "%02d:%02d:%02d", hours(random), minutes(random),
-                              minutes(random));
-            last_plain = elapsed_time_of_field(field);
-            add_to_totals(plain, last_plain);
-            const std::int32_t parts = field_scan::usual_field(field);
-            if (kind == 1 || kind == 2) {
-                EXPECT_LT(parts, 0) << field << " is no usual field";
-            }
-            if (sums.take(parts)) continue;
-            sums.fold_into(folded, last_folded);
-            sums.start(folded);
-            if (sums.take(parts)) continue;
-            last_folded = elapsed_time_of_field(field);
-            add_to_totals(folded, last_folded);
-            sums.start(folded);
-        }
-        sums.fold_into(folded, last_folded);
-        EXPECT_TRUE(same(plain, folded)) << "round " << round;
-        EXPECT_TRUE(same(last_plain, last_folded)) << "round " << round;
     }
 }
 

@@ -1,6 +1,5 @@
 // The three operations give the same screens and the same monthly log
-// however small the read buffer is, with every scan width, and with the
-// file read ahead in a thread or in turn: lines and records cut by
+// however small the read buffer is, with every search width: lines and records cut by
 // refills, lines many times longer than the buffer, and the report's
 // figures held back while lines come from the buffer and shown at each
 // refill.
@@ -16,14 +15,14 @@
 #include "support/scratch_directory.hpp"
 #include "support/screen_picture.hpp"
 #include "support/scripted_keyboard.hpp"
-#include "timeacct/read_ahead.hpp"
+#include "timeacct/line_source.hpp"
 
 namespace tollog::testing {
 namespace {
 
 using namespace std::string_literals;
 using timeacct::FileTable;
-using timeacct::ScanWidth;
+using timeacct::SearchWidth;
 
 struct Outcome {
     terminal::Frame report;
@@ -56,9 +55,8 @@ Outcome run_all(const std::string& call_log, std::string_view month, FileTable::
     return outcome;
 }
 
-std::vector<ScanWidth> widths() {
-    ScanWidth all[timeacct::kScanWidths];
-    return {all, all + timeacct::scan_widths(all)};
+std::vector<SearchWidth> widths() {
+    return {timeacct::search_widths().begin(), timeacct::search_widths().end()};
 }
 
 const std::vector<std::string>& call_logs() {
@@ -105,9 +103,9 @@ TEST(ReadBuffer, OperationsGiveTheSameWhereverRefillsFall) {
         const PlainRecords records = plain_call_records(call_logs()[log], "3");
         ASSERT_EQ(wanted.monthly_log, plain_monthly_log(records)) << "call log " << log;
         ASSERT_EQ(wanted.report_failed, records.cut_off.has_value()) << "call log " << log;
-        for (const ScanWidth width : widths()) {
-            for (const std::size_t size :
-                 std::initializer_list<std::size_t>{1, 2, 3, 7, 63, 64, 65, 200, 4096}) {
+        for (const SearchWidth width : widths()) {
+            for (const std::size_t size : std::initializer_list<std::size_t>{
+                     1, 2, 3, 7, 63, 64, 65, 200, 4096, 65536, timeacct::kReadBufferSize}) {
                 const Outcome got = run_all(call_logs()[log], "03", {size, width});
                 const std::string where = "call log " + std::to_string(log) + ", buffer of " +
                                           std::to_string(size) + ", width " +
@@ -121,28 +119,6 @@ TEST(ReadBuffer, OperationsGiveTheSameWhereverRefillsFall) {
                                                                << drawing(got.listing) << "wanted\n"
                                                                << drawing(wanted.listing);
             }
-        }
-    }
-}
-
-// The small files here are read in turn unless told otherwise; read ahead,
-// every buffer changes hands with the reading thread.
-TEST(ReadBuffer, ReadingAheadGivesTheSame) {
-    if (!timeacct::ReadAhead::has_a_second_processor())
-        GTEST_SKIP() << "one processor: nothing is read ahead";
-    for (std::size_t log = 0; log < call_logs().size(); ++log) {
-        const Outcome wanted = run_all(call_logs()[log], "03", {});
-        for (const std::size_t size : std::initializer_list<std::size_t>{1, 7, 64, 200, 4096}) {
-            FileTable::ReadOptions ahead;
-            ahead.buffer_size = size;
-            ahead.read_ahead_from = 0;
-            const Outcome got = run_all(call_logs()[log], "03", ahead);
-            const std::string where =
-                "call log " + std::to_string(log) + ", buffer of " + std::to_string(size);
-            EXPECT_TRUE(same(got.report, wanted.report)) << where << "\n" << drawing(got.report);
-            EXPECT_EQ(got.monthly_log, wanted.monthly_log) << where;
-            EXPECT_EQ(got.report_failed, wanted.report_failed) << where;
-            EXPECT_TRUE(same(got.listing, wanted.listing)) << where << "\n" << drawing(got.listing);
         }
     }
 }

@@ -1,16 +1,13 @@
-#include "timeacct/line_reader.hpp"
+#include "timeacct/line_source.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,31 +35,28 @@ using testing::ScratchDirectory;
 using testing::starting_with;
 using testing::varied_call_log;
 
-LineReader reader_of(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                     ScanWidth width = widest_scan_width(), std::uint64_t read_ahead_from = kReadAheadFrom) {
+LineSource reader_of(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                     SearchWidth width = widest_search_width(), PathCounts* counts = nullptr) {
     dir.write_file("f", bytes);
-    return LineReader(FileDescriptor(::open("f", O_RDONLY | O_CLOEXEC)), "f", buffer_size, width,
-                      read_ahead_from);
+    return LineSource(FileDescriptor(::open("f", O_RDONLY | O_CLOEXEC)), "f", {buffer_size, width, counts});
 }
 
-// The scan widths this processor runs: each is held to the same lines.
-std::vector<ScanWidth> widths() {
-    ScanWidth all[kScanWidths];
-    return {all, all + scan_widths(all)};
-}
+// The search widths this processor runs: each is held to the same lines.
+std::vector<SearchWidth> widths() { return {search_widths().begin(), search_widths().end()}; }
 
 // Every line until the end, each copied only after the end-of-file test
 // that follows it, which must leave the line in place. However long a
-// line, the reader hands it on in parts that lie in its buffer.
+// line, the source hands it on in parts that lie in its buffer: the bytes
+// of one read, and the unfinished line kept in front of them.
 Lines read_all(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-               ScanWidth width = widest_scan_width()) {
-    LineReader reader = reader_of(dir, bytes, buffer_size, width);
+               SearchWidth width = widest_search_width()) {
+    LineSource reader = reader_of(dir, bytes, buffer_size, width);
     Lines lines;
     while (!reader.at_end()) {
         LineText line;
         reader.take_line(line);
         EXPECT_TRUE(line.ended());
-        EXPECT_LE(line.longest_part(), buffer_size) << "a part of " << line.longest_part() << " bytes";
+        EXPECT_LE(line.longest_part(), 2 * buffer_size) << "a part of " << line.longest_part() << " bytes";
         const bool end = reader.at_end();
         lines.emplace_back(line.text());
         if (end) break;
@@ -70,21 +64,21 @@ Lines read_all(const ScratchDirectory& dir, std::string_view bytes, std::size_t 
     return lines;
 }
 
-TEST(LineReader, ReadsTheLinesOfEachCase) {
+TEST(LineSource, ReadsTheLinesOfEachCase) {
     ScratchDirectory dir;
     for (const LineRuleCase& c : line_rule_cases())
         EXPECT_EQ(read_all(dir, c.bytes, kReadBufferSize), c.lines) << c.what;
 }
 
 Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                          std::string_view prefix, ScanWidth width = widest_scan_width());
+                          std::string_view prefix, SearchWidth width = widest_search_width());
 
 // What a search for a line may begin with: the bytes the rules treat apart
 // among them (no line begins with a CR).
 constexpr const char* kPrefixes[] = {"", "a", "ab", "c", "D", "3", "\n", "\n\r", "\r", "\r\n"};
 
 // Buffer sizes from 1 byte up put a refill at every offset of each case.
-TEST(LineReader, GivesTheSameLinesWhereverTheBufferEnds) {
+TEST(LineSource, GivesTheSameLinesWhereverTheBufferEnds) {
     ScratchDirectory dir;
     for (const LineRuleCase& c : line_rule_cases()) {
         for (std::size_t size = 1; size <= c.bytes.size() + 1; ++size) {
@@ -97,9 +91,9 @@ TEST(LineReader, GivesTheSameLinesWhereverTheBufferEnds) {
 }
 
 // Random files of the bytes that matter, long enough to cross the 64-byte
-// blocks of the scan, against the plain reading, with every scan width;
+// blocks of the search, against the plain reading, with every search width;
 // then call logs with those bytes and with lines longer than most buffers.
-TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
+TEST(LineSource, AgreesWithThePlainReadingOnRandomFiles) {
     ScratchDirectory dir;
     std::mt19937 random(20240501);
     const std::string alphabet("ab\r\n\0\x1a", 6);
@@ -113,7 +107,7 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
             if (c == 26 && rare(random) != 0) c = 'x';  // keep most files long
             bytes += c;
         }
-        for (const ScanWidth width : widths())
+        for (const SearchWidth width : widths())
             for (std::size_t size :
                  {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100}, kReadBufferSize})
                 ASSERT_EQ(read_all(dir, bytes, size, width), plain_lines(bytes))
@@ -122,7 +116,7 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
     for (int round = 0; round < 40; ++round) {
         const std::string bytes = varied_call_log(random, static_cast<std::size_t>(round) * 50,
                                                   {.odd_bytes = round % 2 == 0, .longest_line = 3000});
-        for (const ScanWidth width : widths())
+        for (const SearchWidth width : widths())
             for (std::size_t size : {std::size_t{1}, std::size_t{64}, std::size_t{1000}, kReadBufferSize})
                 ASSERT_EQ(read_all(dir, bytes, size, width), plain_lines(bytes))
                     << "call log " << round << ", buffer of " << size << ", width " << static_cast<int>(width)
@@ -130,11 +124,11 @@ TEST(LineReader, AgreesWithThePlainReadingOnRandomFiles) {
     }
 }
 
-// The lines that a seek for the prefix's first character and a look at
+// The lines that a search for the prefix's first character and a look at
 // the rest find, each copied after an end-of-file test.
 Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                          std::string_view prefix, ScanWidth width) {
-    LineReader reader = reader_of(dir, bytes, buffer_size, width);
+                          std::string_view prefix, SearchWidth width) {
+    LineSource reader = reader_of(dir, bytes, buffer_size, width);
     Lines lines;
     while (const auto line = next_line_starting_with(reader, prefix)) {
         reader.at_end();
@@ -145,25 +139,24 @@ Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, s
 }
 
 // The lines beginning with one character, as the listing takes them: as
-// many at a time as whole_lines gives, the others one by one.
+// many at a time as wanted_lines gives, the others one by one.
 Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                       char first, ScanWidth width, std::uint64_t read_ahead_from = kReadAheadFrom,
-                       std::function<void()> before_refill = {}) {
-    LineReader reader = reader_of(dir, bytes, buffer_size, width, read_ahead_from);
-    reader.before_refill(std::move(before_refill));
+                       char first, SearchWidth width, PathCounts* counts = nullptr) {
+    LineSource reader = reader_of(dir, bytes, buffer_size, width, counts);
     Lines lines;
     for (;;) {
-        const std::span<const std::string_view> batch = reader.whole_lines(first, 3);
-        lines.insert(lines.end(), batch.begin(), batch.end());
+        const std::span<const LineSpan> batch = reader.wanted_lines(first);
+        for (const LineSpan& line : batch) lines.emplace_back(line.data, line.size);
         if (!batch.empty()) continue;
-        if (!reader.seek(first)) break;
-        lines.push_back(read_line(reader));
+        LineText line;
+        if (!reader.take_next(first, line)) break;
+        lines.push_back(line.text());
     }
     EXPECT_TRUE(reader.at_end());
     return lines;
 }
 
-TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
+TEST(LineSource, TakeNextFindsWhatReadingEveryLineFinds) {
     ScratchDirectory dir;
     for (const LineRuleCase& c : line_rule_cases()) {
         for (const char* prefix : kPrefixes) {
@@ -181,7 +174,7 @@ TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
         const Lines all = plain_lines(bytes);
         for (const char* prefix : {"3", "1", "10", "D", "", "b", "3/05"}) {
             const Lines wanted = starting_with(all, prefix);
-            for (const ScanWidth width : widths()) {
+            for (const SearchWidth width : widths()) {
                 for (std::size_t size :
                      {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200}, kReadBufferSize}) {
                     ASSERT_EQ(lines_starting_with(dir, bytes, size, prefix, width), wanted)
@@ -193,15 +186,6 @@ TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
                             << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
                             << ", width " << static_cast<int>(width) << ", in batches, file "
                             << ::testing::PrintToString(bytes);
-                        // Read ahead, the thread finds the lines of the
-                        // buffers it reads while the reader has one to go on
-                        // with, from each buffer's start.
-                        if (size == 200) {
-                            ASSERT_EQ(lines_in_batches(dir, bytes, size, prefix[0], width, 0), wanted)
-                                << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
-                                << ", width " << static_cast<int>(width) << ", read ahead, file "
-                                << ::testing::PrintToString(bytes);
-                        }
                     }
                 }
             }
@@ -209,25 +193,26 @@ TEST(LineReader, SeekFindsWhatReadingEveryLineFinds) {
     }
 }
 
-// More lines in a buffer than the read-ahead finds in one: the reader takes
-// those the thread found, then finds the rest itself. The lines are plain
-// but for an LF CR (an odd byte, where the thread's search stops) far
-// apart, so that a buffer of 64 KiB or more holds more wanted lines than
-// the thread has room for. The reader waits a little at each refill, so
-// that the thread is a buffer or two ahead and works each out before the
-// reader takes it.
-TEST(LineReader, ManyLinesInABufferReadAhead) {
-    if (!ReadAhead::has_a_second_processor()) GTEST_SKIP() << "one processor: nothing is read ahead";
+// Many wanted lines in a buffer, far apart an LF CR (an odd byte, where a
+// batch stops): most lines are found many at a time, the odd ones one by
+// one, and together they are the lines reading every line finds.
+TEST(LineSource, FindsMostWantedLinesManyAtATime) {
     ScratchDirectory dir;
     std::string bytes;
     for (int i = 0; bytes.size() < 1'000'000; ++i)
         bytes += i % 5 == 0 ? "x\r\n" : i % 40'000 == 7 ? "D\n\r" : "D\r";
     const Lines wanted = starting_with(plain_lines(bytes), "D");
-    const auto give_the_thread_time = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
-    for (const ScanWidth width : widths())
-        for (const std::size_t size : {std::size_t{4096}, std::size_t{65536}, kReadBufferSize})
-            EXPECT_EQ(lines_in_batches(dir, bytes, size, 'D', width, 0, give_the_thread_time), wanted)
+    for (const SearchWidth width : widths()) {
+        for (const std::size_t size : {std::size_t{4096}, std::size_t{65536}, kReadBufferSize}) {
+            PathCounts counts;
+            EXPECT_EQ(lines_in_batches(dir, bytes, size, 'D', width, &counts), wanted)
                 << "buffer of " << size << ", width " << static_cast<int>(width);
+#ifdef TOLLOG_PATH_COUNTS
+            EXPECT_GT(counts.batched_lines, wanted.size() * 9 / 10) << "buffer of " << size;
+            EXPECT_GT(counts.rule_lines, 0u) << "the lines with an LF CR";
+#endif
+        }
+    }
 }
 
 // Records as the operations take them: a date line of month 3, and the next
@@ -236,62 +221,81 @@ using Records = std::vector<testing::PlainRecord>;
 
 bool begins_record(std::string_view line) { return is_date_line(line, "3"); }
 
-// Many at a time where plain_records can, the others one by one.
+// As the record scan takes them: the next line that begins with "3", and
+// where it begins a record, the next line after it that begins with "D".
 Records records_read(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                     ScanWidth width, std::uint64_t read_ahead_from = kReadAheadFrom) {
-    class Sink final : public LinePairSink {
-    public:
-        explicit Sink(Records& records) : records_(records) {}
-        bool begins_pair(std::string_view line) override { return begins_record(line); }
-        void pair(std::string_view first, std::string_view last) override {
-            records_.push_back({std::string(first), std::string(last)});
-        }
-
-    private:
-        Records& records_;
-    };
-    LineReader reader = reader_of(dir, bytes, buffer_size, width, read_ahead_from);
+                     SearchWidth width, PathCounts* counts = nullptr) {
+    LineSource reader = reader_of(dir, bytes, buffer_size, width, counts);
     Records records;
-    Sink sink(records);
     for (;;) {
-        reader.plain_records('3', 'D', sink);
-        if (!reader.seek('3')) break;
-        const std::string first = read_line(reader);
-        if (!begins_record(first)) continue;
-        if (!reader.seek('D')) break;
-        records.push_back({first, read_line(reader)});
+        LineText first;
+        if (!reader.take_next('3', first)) break;
+        if (!begins_record(first.text())) continue;
+        LineText last;
+        if (!reader.take_next('D', last)) break;
+        records.push_back({first.text(), last.text()});
     }
     return records;
 }
 
-TEST(LineReader, PlainRecordsAreTheRecordsLineByLineReadingFinds) {
+TEST(LineSource, RecordsAreTheRecordsLineByLineReadingFinds) {
     ScratchDirectory dir;
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         const std::string bytes =
             varied_call_log(random, static_cast<std::size_t>(round) * 6, {.odd_bytes = round % 3 == 1});
         const Records wanted = testing::plain_call_records(bytes, "3").records;
-        for (const ScanWidth width : widths()) {
+        for (const SearchWidth width : widths()) {
             for (std::size_t size : {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{200},
                                      std::size_t{1000}, kReadBufferSize}) {
                 ASSERT_EQ(records_read(dir, bytes, size, width), wanted)
                     << "round " << round << ", buffer of " << size << ", width " << static_cast<int>(width)
                     << ", file " << ::testing::PrintToString(bytes);
             }
-            // Read ahead, the thread marks the blocks where records may
-            // begin in those buffers that it reads while the reader has one
-            // to go on with, which small buffers nearly always are.
-            if (!ReadAhead::has_a_second_processor()) continue;
-            for (std::size_t size : {std::size_t{7}, std::size_t{1000}}) {
-                ASSERT_EQ(records_read(dir, bytes, size, width, 0), wanted)
-                    << "round " << round << ", read ahead, buffer of " << size << ", width "
-                    << static_cast<int>(width) << ", file " << ::testing::PrintToString(bytes);
-            }
         }
     }
 }
 
-TEST(LineReader, ReadsATenMegabyteLine) {
+// Each way of the source runs where it is meant to, as the counts of a test
+// build show, and gives the records that reading every line gives.
+TEST(LineSource, EachWayRunsWhereItIsMeantTo) {
+#ifndef TOLLOG_PATH_COUNTS
+    GTEST_SKIP() << "counted in test builds only";
+#else
+    struct Way {
+        const char* what;
+        std::string bytes;
+        std::size_t buffer;
+        std::size_t PathCounts::*way;
+        bool taken;
+    };
+    const std::string plain = "3a\r\nx\r\nD1\r\n3b\r\nD2\r\n";
+    const std::string cut = "3a\r\nD" + std::string(50, 'x') + "\r\n3b\r\nD2";
+    const std::string long_line = "3a\r\nD" + std::string(5000, 'x') + "\r\n3b\r\nD2\r\n";
+    const std::vector<Way> ways = {
+        {"plain lines are taken whole", plain, 4096, &PathCounts::whole_lines, true},
+        {"plain lines, none by the rules", plain, 4096, &PathCounts::rule_lines, false},
+        {"a NUL goes to the rules", "3a\r\nD\0 1\r\n"s, 4096, &PathCounts::rule_lines, true},
+        {"a lone LF goes to the rules", "3a\nb\r\nD1\r\n", 4096, &PathCounts::rule_lines, true},
+        {"a 26 goes to the rules", "3a\r\nD1\r\n3b\x1a\r\nD2\r\n", 4096, &PathCounts::rule_lines, true},
+        {"a line the buffer cuts is moved to its front", cut, 32, &PathCounts::moved_refills, true},
+        {"a line the buffer cuts, none streamed", cut, 128, &PathCounts::streamed_refills, false},
+        {"a line longer than the buffer is streamed", long_line, 64, &PathCounts::streamed_refills, true},
+    };
+    ScratchDirectory dir;
+    for (const Way& w : ways) {
+        for (const SearchWidth width : widths()) {
+            PathCounts counts;
+            EXPECT_EQ(records_read(dir, w.bytes, w.buffer, width, &counts),
+                      testing::plain_call_records(w.bytes, "3").records)
+                << w.what;
+            EXPECT_EQ(counts.*(w.way) != 0, w.taken) << w.what << ", width " << static_cast<int>(width);
+        }
+    }
+#endif
+}
+
+TEST(LineSource, ReadsATenMegabyteLine) {
     ScratchDirectory dir;
     const std::string long_line(10'000'000, 'x');
     const Lines lines = read_all(dir, "a\r\n" + long_line + "\r\nz", kReadBufferSize);
@@ -301,9 +305,9 @@ TEST(LineReader, ReadsATenMegabyteLine) {
     EXPECT_EQ(lines[2], "z");
 }
 
-TEST(LineReader, EndOfFileConsumesNothing) {
+TEST(LineSource, EndOfFileConsumesNothing) {
     ScratchDirectory dir;
-    LineReader reader = reader_of(dir,
+    LineSource reader = reader_of(dir,
                                   "\0a\r\nb\x1a"
                                   "c"s,
                                   4);
@@ -316,7 +320,7 @@ TEST(LineReader, EndOfFileConsumesNothing) {
     EXPECT_TRUE(reader.at_end());
 }
 
-TEST(LineReader, ReadingAtTheEndFails) {
+TEST(LineSource, ReadingAtTheEndFails) {
     ScratchDirectory dir;
     const std::vector<std::pair<std::string, int>> files = {{"", 0},
                                                             {"a\r\n", 1},
@@ -325,7 +329,7 @@ TEST(LineReader, ReadingAtTheEndFails) {
                                                              "b\r\n",
                                                              1}};
     for (const auto& [bytes, lines] : files) {
-        LineReader reader = reader_of(dir, bytes, 2);
+        LineSource reader = reader_of(dir, bytes, 2);
         for (int i = 0; i < lines; ++i) read_line(reader);
         EXPECT_EQ(failure_of([&] { read_line(reader); }), FailureCode::InputPastEnd)
             << ::testing::PrintToString(bytes);

@@ -1,0 +1,28 @@
+// The search 32 bytes at a time. This file alone is compiled for AVX2
+// (CMakeLists.txt), and line_search.cpp calls it only where the processor
+// has it; it uses nothing but the search expression and the intrinsics, so
+// that no code compiled for AVX2 is shared with the rest of the program.
+#include <immintrin.h>
+
+#include "timeacct/search_expression.hpp"
+
+namespace tollog::timeacct {
+namespace {
+
+struct Avx2 {
+    using Vec = __m256i;
+    static constexpr std::size_t kBytes = 32;
+    static Vec load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static Vec splat(char c) { return _mm256_set1_epi8(c); }
+    static Vec eq(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+    static Vec either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    static Vec both(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+    static Vec only_second(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
+    static std::uint64_t bits(Vec marks) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(marks)); }
+};
+
+}  // namespace
+
+extern const LineSearch kAvx2LineSearch = search_expression::search_of<Avx2>(SearchWidth::avx2);
+
+}  // namespace tollog::timeacct

@@ -1,0 +1,131 @@
+#include "timeacct/line_source.hpp"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "base/failure.hpp"
+#include "timeacct/patient_read.hpp"
+
+namespace tollog::timeacct {
+
+namespace {
+
+constexpr std::size_t kPage = 4096;
+// Behind the data: a byte that is none of CR, LF, NUL and 26, so that the
+// search finds nothing there.
+constexpr char kSlackByte = ' ';
+
+std::size_t whole_pages(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+
+}  // namespace
+
+// Room for a whole buffer's worth kept in front of the read (a line the
+// buffer cut, up to the buffer's size) and the byte before it.
+LineSource::LineSource(FileDescriptor fd, std::string name, ReadOptions options)
+    : fd_(std::move(fd)),
+      name_(std::move(name)),
+      search_(line_search(options.width)),
+#ifdef TOLLOG_PATH_COUNTS
+      counts_(options.counts),
+#endif
+      capacity_(options.buffer_size == 0 ? 1 : options.buffer_size) {
+    const std::size_t front = whole_pages(capacity_ + kSearchBlock);
+    try {
+        storage_.reset(new char[kPage + front + capacity_ + kSearchSlack]);
+    } catch (const std::bad_alloc&) {
+        throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
+    }
+    const auto first = reinterpret_cast<std::uintptr_t>(storage_.get());
+    read_at_ = storage_.get() + (whole_pages(first) - first) + front;
+    data_ = read_at_;
+    data_[-1] = '\n';  // the byte before the file's first byte ends a line
+    std::memset(data_, kSlackByte, kSearchSlack);
+}
+
+bool LineSource::refill() {
+    if (physical_end_) return false;
+    if (before_refill_) before_refill_();
+    const std::size_t kept = end_ - pos_;
+    const char before = (data_ + pos_)[-1];
+    std::memmove(read_at_ - kept, data_ + pos_, kept);
+    data_ = read_at_ - kept;
+    data_[-1] = before;
+    pos_ = 0;
+    end_ = kept;
+    const std::size_t got = read_patiently(fd_.get(), read_at_, capacity_, before_wait_, name_);
+    end_ += got;
+    std::memset(data_ + end_, kSlackByte, kSearchSlack);
+    physical_end_ = got == 0;
+    return !physical_end_;
+}
+
+std::size_t LineSource::line_end_in_buffer() {
+    std::size_t looked = pos_;
+    std::size_t stop = search_.next_stop(data_, looked, end_);
+    while (stop == end_ && has_room()) {
+        const std::size_t offset = end_ - pos_;
+        if (!refill()) break;
+        counted(&PathCounts::moved_refills);
+        looked = pos_ + offset;
+        stop = search_.next_stop(data_, looked, end_);
+    }
+    return stop < end_ && data_[stop] == '\r' ? stop : kNone;
+}
+
+std::size_t LineSource::start_of_line_holding(std::size_t at) const {
+    std::size_t start = at;
+    while (start > pos_ && data_[start - 1] != '\r') --start;
+    if (start == pos_) return pos_;
+    if (start < at && belongs_to_line_end(start)) ++start;
+    return start;
+}
+
+bool LineSource::find_next(char first) {
+    for (;;) {
+        if (at_end()) return false;
+        const std::size_t hit = search_.next_hit(data_, pos_, end_, first);
+        if (hit < end_) {
+            if (data_[hit] == first) {
+                pos_ = hit;
+                return true;
+            }
+            pos_ = start_of_line_holding(hit);
+            return data_[pos_] != kEndOfFile;
+        }
+        // No line up to the end of the data begins with `first`; the last one,
+        // which the data may cut, is kept for the next read.
+        pos_ = start_of_line_holding(end_);
+        if (pos_ == end_) continue;
+        if (has_room() && refill()) {
+            counted(&PathCounts::moved_refills);
+            continue;
+        }
+        // Longer than the buffer, or the file's last line.
+        Ignore ignore;
+        read_by_rules(ignore);
+    }
+}
+
+std::span<const LineSpan> LineSource::wanted_lines(char first) {
+    if (!searchable(first) || at_end()) return {};
+    const WantedScan scan = search_.wanted_lines(data_, pos_, end_, first, batch_.data(), batch_.size());
+    pos_ = scan.next;
+#ifdef TOLLOG_PATH_COUNTS
+    if (counts_ != nullptr) counts_->batched_lines += scan.count;
+#endif
+    return {batch_.data(), scan.count};
+}
+
+void LineSource::skip_line() {
+    Ignore ignore;
+    take_line(ignore);
+}
+
+void LineSource::fail_past_end() {
+    if (before_refill_) before_refill_();
+    throw Failure(FailureCode::InputPastEnd, "input past end of " + name_);
+}
+
+}  // namespace tollog::timeacct

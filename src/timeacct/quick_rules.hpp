@@ -1,0 +1,147 @@
+#pragma once
+
+// Quick forms of three record rules, for the operations that read millions
+// of disconnect lines: the marker search, the field of the usual form and
+// the carry rule. The rules themselves are in record_rules.hpp, and every
+// constant here is derived from theirs; a test holds each quick form to its
+// rule (quick_rules_test.cpp). Each saves a few nanoseconds a line, measured
+// on the per-node listing (bench/RESULTS.md).
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "timeacct/record_rules.hpp"
+
+namespace tollog::timeacct::quick {
+
+inline std::uint64_t load8(const char* p) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+inline constexpr std::size_t kMarker = kElapsedTimeMarker.size();
+static_assert(kMarker == 4, "the marker is tested as one 32-bit word");
+
+// The marker as a little-endian word: byte k of it in byte k.
+inline constexpr std::uint32_t kMarkerWord = [] {
+    std::uint32_t word = 0;
+    for (std::size_t k = 0; k < kMarker; ++k)
+        word |= std::uint32_t{static_cast<unsigned char>(kElapsedTimeMarker[k])} << (8 * k);
+    return word;
+}();
+
+// A marker at 7 is the first one unless one starts at 0 to 6: one at 4 to 6
+// would need its first byte where the marker at 7 has another byte (the
+// asserts), and one at 0 to 3 its second byte in bytes 1 to 4.
+static_assert(kElapsedTimeMarker[0] != kElapsedTimeMarker[1] &&
+              kElapsedTimeMarker[0] != kElapsedTimeMarker[2] &&
+              kElapsedTimeMarker[0] != kElapsedTimeMarker[3]);
+inline constexpr std::size_t kUsualMarkerAt = 7;  // "D ", a five-character code, then the marker
+
+// The positions of a word whose bytes are zero, as their top bits; exact for
+// the lowest of them, which is all that is asked of it.
+inline std::uint64_t zero_bytes(std::uint64_t word) noexcept {
+    return (word - kEachByte) & ~word & (kEachByte << 7);
+}
+
+// The first kElapsedTimeMarker of a text, eight places at a time where the
+// text is long enough, one at a time at its end; npos when there is none.
+inline std::size_t find_marker(std::string_view text) noexcept {
+    const char* p = text.data();
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (text.size() >= kUsualMarkerAt + kMarker) {
+            std::uint32_t at_usual;
+            std::uint32_t one_to_four;
+            std::memcpy(&at_usual, p + kUsualMarkerAt, sizeof at_usual);
+            std::memcpy(&one_to_four, p + 1, sizeof one_to_four);
+            constexpr std::uint32_t kEachByte32 = 0x01010101U;
+            const std::uint32_t second_bytes =
+                one_to_four ^ (kEachByte32 * static_cast<unsigned char>(kElapsedTimeMarker[1]));
+            if (at_usual == kMarkerWord &&
+                ((second_bytes - kEachByte32) & ~second_bytes & (kEachByte32 << 7)) == 0)
+                return kUsualMarkerAt;
+        }
+        for (; i + 8 + kMarker - 1 <= text.size(); i += 8) {
+            std::uint64_t differ = 0;
+            for (std::size_t k = 0; k < kMarker; ++k)
+                differ |= load8(p + i + k) ^ (kEachByte * static_cast<unsigned char>(kElapsedTimeMarker[k]));
+            if (const std::uint64_t hits = zero_bytes(differ))
+                return i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+        }
+    }
+    const std::size_t found = text.substr(i).find(kElapsedTimeMarker);
+    return found == std::string_view::npos ? found : i + found;
+}
+
+// elapsed_time_field with the marker found by find_marker.
+inline std::string_view elapsed_time_field(std::string_view disconnect_line) noexcept {
+    const std::size_t marker = find_marker(disconnect_line);
+    if (marker != std::string_view::npos) return disconnect_line.substr(marker + kMarker, kFieldLength);
+    return disconnect_line.size() <= 3 ? std::string_view{} : disconnect_line.substr(3, kFieldLength);
+}
+
+// The parts of a field of the usual form, two digits, a separator, two
+// digits, a separator, two digits, as hours + 256 minutes + 65536 seconds;
+// -1 for any other field, which is read by the rule itself.
+inline std::int32_t usual_field(std::string_view field) noexcept {
+    static_assert(kFieldLength == 8, "the field is read as one 64-bit word");
+    if constexpr (std::endian::native == std::endian::little) {
+        if (field.size() != kFieldLength) return -1;
+        // Bytes 0, 1, 3, 4, 6 and 7 must be digits; 2 and 5 are not examined.
+        constexpr std::uint64_t kDigitPlaces = 0xFFFF00FFFF00FFFFULL;
+        const std::uint64_t word = load8(field.data());
+        const std::uint64_t high = kEachByte * 0xF0;
+        const std::uint64_t threes = kEachByte * 0x30;
+        // High half 3, and still 3 with 6 added (so 0 to 9); a carry out of
+        // an unexamined byte can only make a digit fail, never a non-digit
+        // pass.
+        if ((((word & high) ^ threes) | (((word + kEachByte * 6) & high) ^ threes)) & kDigitPlaces) return -1;
+        // Each byte's low half, times ten, plus the next byte's: the three
+        // two-digit numbers in bytes 0, 3 and 6 with one multiplication. No
+        // byte overflows into the next (at most 15 * 10 + 15).
+        const std::uint64_t halves = word & (kEachByte * 0x0F);
+        const std::uint64_t pairs = halves * 10 + (halves >> 8);
+        return static_cast<std::int32_t>((pairs & 0xFF) | ((pairs >> 16) & 0xFF00) |
+                                         ((pairs >> 32) & 0xFF0000));
+    } else {
+        return -1;
+    }
+}
+
+// elapsed_time_of_field with the usual field read straight from its bytes.
+inline ElapsedTime elapsed_time_of_field(std::string_view field) {
+    const std::int32_t parts = usual_field(field);
+    if (parts < 0) return timeacct::elapsed_time_of_field(field);
+    return {static_cast<float>(parts & 0xFF), static_cast<float>((parts >> 8) & 0xFF),
+            static_cast<float>(parts >> 16)};
+}
+
+// The carry rule with the carries picked by bit masks instead of branches:
+// whether a record carries is as good as random, and a mispredicted branch
+// costs more than the whole sum.
+inline void add_to_totals(TimeTotals& totals, const ElapsedTime& record) noexcept {
+    struct Carry {
+        float carry;
+        float sixty;
+    };
+    // 1 and 60 when the sum is above 59, else 0 and 0.
+    const auto above_59 = [](float sum) noexcept {
+        const std::uint32_t all = 0u - static_cast<std::uint32_t>(sum > 59);
+        return Carry{std::bit_cast<float>(std::bit_cast<std::uint32_t>(1.0f) & all),
+                     std::bit_cast<float>(std::bit_cast<std::uint32_t>(60.0f) & all)};
+    };
+    totals.seconds = totals.seconds + record.seconds;
+    const Carry minute = above_59(totals.seconds);
+    totals.seconds = totals.seconds - minute.sixty;
+    totals.minutes = totals.minutes + record.minutes + minute.carry;
+    const Carry hour = above_59(totals.minutes);
+    totals.minutes = totals.minutes - hour.sixty;
+    totals.hours = totals.hours + record.hours + hour.carry;
+}
+
+}  // namespace tollog::timeacct::quick

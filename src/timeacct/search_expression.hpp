@@ -1,0 +1,142 @@
+#pragma once
+
+// The search of line_search.hpp stated once, for the vector operations of
+// any width. Each width's file instantiates it with its own operations V:
+//
+//   V::Vec                      kBytes bytes, or the marks of a compare
+//   V::kBytes                   bytes in a Vec (1, 16, 32)
+//   V::load(p), V::splat(c)     kBytes bytes at p; c in every byte
+//   V::eq(a, b)                 marks where a byte of a equals that of b
+//   V::either(a, b), V::both(a, b), V::only_second(a, b)   a | b, a & b, ~a & b
+//   V::bits(m)                  the marks as the low kBytes bits of a word
+//
+// It uses nothing but the language and those operations, so that a width
+// compiled for a wider instruction set shares no code with the others.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "timeacct/line_search.hpp"
+
+namespace tollog::timeacct::search_expression {
+
+inline constexpr char kCr = '\r';
+inline constexpr char kLf = '\n';
+inline constexpr char kNul = '\0';
+inline constexpr char kEndOfFile = 26;
+
+inline std::size_t lowest(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_ctzll(bits)); }
+
+// The bytes at p that are `first` at a line start or odd (line_search.hpp):
+// the one expression of the search. Each byte is judged with the byte before
+// it, p[-1] for the first.
+template <class V>
+inline std::uint64_t hits(const char* p, typename V::Vec first) {
+    std::uint64_t out = 0;
+    for (std::size_t k = 0; k < kSearchBlock; k += V::kBytes) {
+        const auto byte = V::load(p + k);
+        const auto before = V::load(p - 1 + k);
+        const auto cr_before = V::eq(before, V::splat(kCr));
+        const auto line_start = V::either(cr_before, V::eq(before, V::splat(kLf)));
+        const auto wanted = V::both(V::eq(byte, first), line_start);
+        const auto odd = V::either(V::either(V::eq(byte, V::splat(kNul)), V::eq(byte, V::splat(kEndOfFile))),
+                                   V::only_second(cr_before, V::eq(byte, V::splat(kLf))));
+        out |= V::bits(V::either(wanted, odd)) << k;
+    }
+    return out;
+}
+
+// The CRs of the bytes at p.
+template <class V>
+inline std::uint64_t crs(const char* p) {
+    std::uint64_t out = 0;
+    for (std::size_t k = 0; k < kSearchBlock; k += V::kBytes)
+        out |= V::bits(V::eq(V::load(p + k), V::splat(kCr))) << k;
+    return out;
+}
+
+// The bytes at p that can end a line or change it: CR, NUL and 26, and LF
+// where `kLf` is among them.
+template <class V, bool kWithLf>
+inline std::uint64_t stops(const char* p) {
+    std::uint64_t out = 0;
+    for (std::size_t k = 0; k < kSearchBlock; k += V::kBytes) {
+        const auto byte = V::load(p + k);
+        auto found = V::either(V::eq(byte, V::splat(kCr)),
+                               V::either(V::eq(byte, V::splat(kNul)), V::eq(byte, V::splat(kEndOfFile))));
+        if constexpr (kWithLf) found = V::either(found, V::eq(byte, V::splat(kLf)));
+        out |= V::bits(found) << k;
+    }
+    return out;
+}
+
+template <class V>
+std::size_t next_hit(const char* data, std::size_t from, std::size_t end, char first) {
+    const auto wanted = V::splat(first);
+    for (std::size_t at = from; at < end; at += kSearchBlock) {
+        if (const std::uint64_t found = hits<V>(data + at, wanted)) {
+            const std::size_t hit = at + lowest(found);
+            return hit < end ? hit : end;
+        }
+    }
+    return end;
+}
+
+template <class V, bool kWithLf>
+std::size_t next_stop(const char* data, std::size_t from, std::size_t end) {
+    for (std::size_t at = from; at < end; at += kSearchBlock) {
+        if (const std::uint64_t found = stops<V, kWithLf>(data + at)) {
+            const std::size_t stop = at + lowest(found);
+            return stop < end ? stop : end;
+        }
+    }
+    return end;
+}
+
+// Every hit of a block is taken in turn; a wanted line's end is the first CR
+// after it, from the same block's CRs or a later block's, and any hit before
+// that CR is an odd byte inside the line (a line start needs a CR or an LF
+// before it, and an LF inside a line is a lone one).
+template <class V>
+WantedScan wanted_lines(const char* data, std::size_t from, std::size_t end, char first, LineSpan* out,
+                        std::size_t room) {
+    const auto wanted = V::splat(first);
+    WantedScan scan{0, from};
+    if (room == 0 || from >= end) return scan;
+    std::size_t at = from;
+    std::uint64_t found = hits<V>(data + at, wanted);
+    std::uint64_t ends = crs<V>(data + at);
+    for (;;) {
+        while (found == 0) {
+            at += kSearchBlock;
+            if (at >= end) return scan;
+            found = hits<V>(data + at, wanted);
+            ends = crs<V>(data + at);
+        }
+        const std::size_t start = at + lowest(found);
+        if (start >= end || data[start] != first) return scan;  // an odd byte: the reader's
+        found &= found - 1;
+        std::uint64_t after = ends & (~std::uint64_t{0} << (start - at));
+        while (after == 0) {
+            if (found != 0) return scan;  // an odd byte inside the line
+            at += kSearchBlock;
+            if (at >= end) return scan;  // the buffer cuts the line
+            found = hits<V>(data + at, wanted);
+            ends = crs<V>(data + at);
+            after = ends;
+        }
+        const std::uint64_t cr = after & (~after + 1);
+        const std::size_t line_end = at + lowest(cr);
+        if (line_end >= end || (found & (cr - 1)) != 0) return scan;
+        out[scan.count++] = {data + start, line_end - start};
+        scan.next = line_end + 1;
+        if (scan.count == room) return scan;
+    }
+}
+
+template <class V>
+constexpr LineSearch search_of(SearchWidth width) {
+    return {width, &next_hit<V>, &next_stop<V, true>, &next_stop<V, false>, &wanted_lines<V>};
+}
+
+}  // namespace tollog::timeacct::search_expression
