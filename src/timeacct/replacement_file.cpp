@@ -1,7 +1,9 @@
 #include "timeacct/replacement_file.hpp"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <random>
 
 #include "base/failure.hpp"
+#include "terminal/process/signal_watch.hpp"
 #include "terminal/process/termination_check.hpp"
 #include "timeacct/link_walk.hpp"
 #include "timeacct/system_failure.hpp"
@@ -80,18 +83,35 @@ void limit_owning_group(std::string& acl, unsigned allowed) {
     }
 }
 
+// Whether the current directory has the append-only attribute (chattr +a).
+// A file system without the call has no such attribute.
+bool directory_is_append_only() {
+    const FileDescriptor directory(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    int flags = 0;
+    return directory.valid() && ::ioctl(directory.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags & FS_APPEND_FL) != 0;
+}
+
 }  // namespace
 
 ReplacementFile::ReplacementFile(std::string name, std::span<const FileBeingRead> being_read, Way preferred)
     : name_(std::move(name)) {
     refuse_a_name_being_read(being_read);
-    look_at_earlier(being_read);
+    const bool entry = look_at_earlier(being_read);
+    // An append-only directory takes new names but lets none be removed or
+    // renamed over: a temporary name would stay for good, and the entry at
+    // the name could not be replaced. Nothing is made there but a new name.
+    const bool append_only = directory_is_append_only();
+    if (entry && append_only) {
+        rewrite_in_place(EPERM, being_read);
+        return;
+    }
     if (preferred == Way::Unnamed && make_unnamed()) {
         way_ = Way::Unnamed;
-    } else if (make_named()) {
+    } else if (!append_only && make_named()) {
         way_ = Way::Named;
     } else {
-        rewrite_in_place(errno, being_read);
+        rewrite_in_place(append_only ? EPERM : errno, being_read);
         return;
     }
     take_earlier_protection();
@@ -106,14 +126,14 @@ void ReplacementFile::refuse_a_name_being_read(std::span<const FileBeingRead> be
     }
 }
 
-void ReplacementFile::look_at_earlier(std::span<const FileBeingRead> being_read) {
+bool ReplacementFile::look_at_earlier(std::span<const FileBeingRead> being_read) {
     struct stat named {};
     if (::lstat(name_.c_str(), &named) != 0) {
-        if (errno == ENOENT) return;
+        if (errno == ENOENT) return false;
         throw_system_failure(errno, "cannot open", name_);
     }
     // A link, a FIFO or a device at the name is replaced and lends nothing.
-    if (!S_ISREG(named.st_mode)) return;
+    if (!S_ISREG(named.st_mode)) return true;
     // Opening a file for writing is what tells whether this user may write
     // it (its mode, its ACL, a read-only mount); nothing is written yet. A
     // file being read is only read, even to look at it.
@@ -127,6 +147,7 @@ void ReplacementFile::look_at_earlier(std::span<const FileBeingRead> being_read)
         throw Failure(FailureCode::PathFileAccessError, "cannot open " + name_ + ": replaced while opened",
                       name_, "replaced by another file while it was opened");
     earlier_acl_ = access_acl(earlier_.get(), name_);
+    return true;
 }
 
 bool ReplacementFile::make_unnamed() {
@@ -134,7 +155,7 @@ bool ReplacementFile::make_unnamed() {
     // directory this user may not write) is met again, or not, on the
     // named way, which then tells.
     const mode_t mode = earlier_.valid() ? 0600 : 0666;
-    FileDescriptor fd(::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode));
+    FileDescriptor fd(::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, mode));
     if (!fd.valid()) return false;
     // An unnamed file that the process could not name later is no use:
     // the named way needs no /proc.
@@ -151,8 +172,7 @@ bool ReplacementFile::make_named() {
         // Held for removal before it exists: no moment in which a crash
         // would leave it.
         removal_.emplace(temporary);
-        FileDescriptor fd(
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        FileDescriptor fd(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
         if (fd.valid()) {
             temporary_ = std::move(temporary);
             fd_ = std::move(fd);
@@ -218,7 +238,6 @@ void ReplacementFile::take_earlier_protection() {
         if (::fstat(fd, &made) != 0 || (made.st_mode & 07777) != mode)
             throw_system_failure(error, "cannot set the mode of", name_);
     }
-    earlier_.close();
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -248,51 +267,125 @@ void ReplacementFile::put_in_place() {
     }
 }
 
-void ReplacementFile::place_unnamed() {
+// Some file systems (NFS, FUSE) report a failed write-back only at a
+// close, and do so at the close of any descriptor of the file: a
+// duplicate's close tells, and the descriptor stays for the link and for
+// a rewrite in place.
+void ReplacementFile::check_written() const {
     if (kSyncBeforeRename && ::fsync(fd_.get()) != 0) throw_system_failure(errno, "cannot write", name_);
+    const int duplicate = ::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) throw_system_failure(errno, "cannot close", name_);
+    if (::close(duplicate) != 0 && errno != EINTR) throw_system_failure(errno, "cannot close", name_);
+}
+
+void ReplacementFile::place_unnamed() {
+    check_written();
     terminal::end_if_terminated();
     const std::string source = descriptor_path(fd_.get());
     // Nothing at the name: the complete file takes it in one step.
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        if (const int error = fd_.close()) {
-            ::unlink(name_.c_str());
-            throw_system_failure(error, "cannot close", name_);
-        }
-        placed_ = true;
+        finish_placing();
         return;
     }
     if (errno != EEXIST) throw_system_failure(errno, "cannot replace", name_);
     // Something stands there, which linkat does not replace: a name of the
-    // file's own first, renamed over it at once.
-    TemporaryNames names;
-    for (int attempt = 0;; ++attempt) {
-        if (attempt == kTries) throw_system_failure(EEXIST, "cannot replace", name_);
-        temporary_ = names.next();
-        removal_.emplace(temporary_);
-        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-        const int error = errno;
-        removal_.reset();
-        if (error != EEXIST) throw_system_failure(error, "cannot replace", name_);
+    // file's own first, renamed over it at once. Between the two, a
+    // terminating signal waits, so that only SIGKILL could leave the name;
+    // the earlier file, still open here, loses its blocks at its close,
+    // not inside the rename. And the writing out that a file system may
+    // start inside a rename over an existing file (ext4 does) starts here,
+    // before the name appears: a hint, whose failure changes nothing.
+    (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    int refused = 0;
+    {
+        const terminal::TerminationHeld held;
+        TemporaryNames names;
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == kTries) throw_system_failure(EEXIST, "cannot replace", name_);
+            temporary_ = names.next();
+            removal_.emplace(temporary_);
+            if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            const int error = errno;
+            removal_.reset();
+            if (error != EEXIST) throw_system_failure(error, "cannot replace", name_);
+        }
+        refused = rename_temporary();
     }
-    const int close_error = fd_.close();
-    if (close_error != 0 || ::rename(temporary_.c_str(), name_.c_str()) != 0) {
-        const int error = close_error != 0 ? close_error : errno;
-        ::unlink(temporary_.c_str());
-        removal_.reset();
-        throw_system_failure(error, close_error != 0 ? "cannot close" : "cannot replace", name_);
-    }
-    removal_.reset();
-    placed_ = true;
+    settle(refused);
 }
 
 void ReplacementFile::place_named() {
-    if (kSyncBeforeRename && ::fsync(fd_.get()) != 0) throw_system_failure(errno, "cannot write", name_);
-    if (const int error = fd_.close()) throw_system_failure(error, "cannot close", name_);
+    check_written();
     terminal::end_if_terminated();
-    if (::rename(temporary_.c_str(), name_.c_str()) != 0)
-        throw_system_failure(errno, "cannot replace", name_);
-    placed_ = true;
+    int refused = 0;
+    {
+        const terminal::TerminationHeld held;
+        refused = rename_temporary();
+    }
+    settle(refused);
+}
+
+// 0, or the errno of a refused rename; the temporary name is gone either
+// way.
+int ReplacementFile::rename_temporary() noexcept {
+    int refused = 0;
+    if (::rename(temporary_.c_str(), name_.c_str()) != 0) {
+        refused = errno;
+        ::unlink(temporary_.c_str());
+    }
+    temporary_.clear();
     removal_.reset();
+    return refused;
+}
+
+void ReplacementFile::settle(int refused) {
+    if (refused != 0)
+        rewrite_earlier_or_fail(refused);
+    else
+        finish_placing();
+}
+
+void ReplacementFile::finish_placing() {
+    placed_ = true;
+    fd_.close();
+    // The earlier file's blocks are freed here, once the name is the new
+    // file's.
+    earlier_.close();
+}
+
+// A rename refused where the directory would not let this user remove the
+// earlier file (a sticky directory, holding another user's log that this
+// user may write): the earlier file is rewritten in place from the
+// complete new file, under the rules of a directory that takes no new
+// file. Its temporary name is gone by now.
+void ReplacementFile::rewrite_earlier_or_fail(int rename_error) {
+    if (!(rename_error == EPERM || rename_error == EACCES) || !earlier_.valid() || earlier_untouchable_)
+        throw_system_failure(rename_error, "cannot replace", name_);
+    struct stat earlier {};
+    struct stat named {};
+    if (::fstat(earlier_.get(), &earlier) != 0 || !S_ISREG(earlier.st_mode) || earlier.st_nlink != 1 ||
+        ::lstat(name_.c_str(), &named) != 0 || identity_of(named) != identity_of(earlier))
+        throw_system_failure(rename_error, "cannot replace", name_);
+    const int to = earlier_.get();
+    if (::ftruncate(to, 0) != 0) throw_system_failure(errno, "cannot write", name_);
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd_.get(), buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw_system_failure(errno, "cannot write", name_);
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw_system_failure(n < 0 ? errno : ENOSPC, "cannot write", name_);
+            done += n;
+        }
+        at += got;
+    }
+    placed_ = true;
+    fd_.close();
+    if (const int error = earlier_.close()) throw_system_failure(error, "cannot close", name_);
 }
 
 }  // namespace tollog::timeacct

@@ -49,11 +49,15 @@ struct FileBeingRead {
 // constructor fails, and the file stays. With no earlier regular file the
 // new one has the mode of an ordinary new file (0666 less the umask).
 //
-// Where the directory takes no new file but the earlier file may be
-// written, that file is rewritten in place, if it is a regular file of one
-// link and none of `being_read`: it is emptied
-// just before the first byte is written (begin_writing), and then holds
-// whatever was written, complete or not.
+// Where the directory takes no new file, or is append-only (it takes new
+// names but lets none go, so no temporary name could be removed), and the
+// earlier file may be written, that file is rewritten in place, if it is a
+// regular file of one link and none of `being_read`: it is emptied just
+// before the first byte is written (begin_writing), and then holds
+// whatever was written, complete or not. Where the rename over the earlier
+// file is refused (a sticky directory, holding another user's file that
+// this user may write), the same file under the same rules is rewritten
+// from the complete new file, once the new file's name has been removed.
 class ReplacementFile {
 public:
     enum class Way {
@@ -96,20 +100,26 @@ public:
 
 private:
     void refuse_a_name_being_read(std::span<const FileBeingRead> being_read) const;
-    void look_at_earlier(std::span<const FileBeingRead> being_read);
+    // Whether anything stands at the name.
+    bool look_at_earlier(std::span<const FileBeingRead> being_read);
     bool make_unnamed();
     bool make_named();
     void rewrite_in_place(int create_error, std::span<const FileBeingRead> being_read);
     void take_earlier_protection();
+    void check_written() const;
     void place_unnamed();
     void place_named();
+    int rename_temporary() noexcept;
+    void settle(int refused);
+    void finish_placing();
+    void rewrite_earlier_or_fail(int rename_error);
 
     std::string name_;
     Way way_ = Way::Unnamed;
     FileDescriptor fd_;
     // The regular file that stands at the name, if any: open for writing
     // (which tells that this user may write it), or for reading when it is
-    // one of the untouchable files.
+    // a file being read; held open until the new file has the name.
     FileDescriptor earlier_;
     bool earlier_untouchable_ = false;
     std::optional<std::string> earlier_acl_;

@@ -923,6 +923,122 @@ else
     case_skip "needs root to make a directory another user may not write"
 fi
 
+# The command killed at moments spread over its run, up to its last step
+# (the new log linked under a name of its own and renamed over an earlier
+# log of 20 MB): whatever the moment, no name is left behind, the earlier
+# log is whole or the new one complete, and the command ends by the signal
+# or, done before it came, with status 0.
+case_begin last_step_signals
+if ! env --default-signal=INT true 2>/dev/null; then
+    case_skip "no env --default-signal to undo an ignored SIGINT"
+else
+    # Some 12 MB of call log: a run long enough to be cut at many places.
+    awk 'BEGIN { for (i = 0; i < 200000; i++)
+        printf "3/%02d/87 21:14 Dial CAPAL\r\nD CAPAL 00:00:%02d:%02d Disconnect\r\n", i % 28 + 1, i % 60, i % 59 }' \
+        >"$RUN/TOLLOG.TIM"
+    run_command extract 03
+    cp "$RUN/TOLLOG03.LOG" "$E2E_DIR/complete"
+    head -c 20000000 /dev/zero | tr '\0' x >"$E2E_DIR/earlier"
+    started=$(date +%s%N)
+    run_command extract 03
+    length=$((($(date +%s%N) - started) / 1000))  # microseconds
+    outcomes=""
+    for signal in INT TERM HUP; do
+        for ((trial = 0; trial < 10; trial++)); do
+            cp "$E2E_DIR/earlier" "$RUN/TOLLOG03.LOG"
+            (cd "$RUN" && exec env --default-signal=INT "$REAL_BINARY" extract 03 >/dev/null 2>&1) &
+            pid=$!
+            delay=$((length * trial / 9))
+            sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+            kill -s "$signal" "$pid" 2>/dev/null
+            wait "$pid"
+            status=$?
+            [ "$status" = 0 ] || [ "$status" = $((128 + $(kill -l "$signal"))) ] ||
+                e2e_fail "$CASE: $signal, trial $trial: status $status"
+            if cmp -s "$RUN/TOLLOG03.LOG" "$E2E_DIR/earlier"; then
+                outcomes+=e
+            elif cmp -s "$RUN/TOLLOG03.LOG" "$E2E_DIR/complete"; then
+                outcomes+=n
+            else
+                e2e_fail "$CASE: $signal, trial $trial: TOLLOG03.LOG is neither the earlier log nor the new one"
+            fi
+            leftover=$(cd "$RUN" && find . -mindepth 1 -name '.tollog-*')
+            [ -z "$leftover" ] || e2e_fail "$CASE: $signal, trial $trial: $leftover left"
+        done
+    done
+    echo "$CASE: earlier log kept (e) or replaced (n), 10 trials each of INT, TERM, HUP: $outcomes"
+    case_end
+fi
+
+# A directory with the append-only attribute takes new names and lets none
+# go: the earlier log is rewritten in place, by item 2 and by the command,
+# and no temporary name is made.
+case_begin append_only_directory
+if [ "$(id -u)" = 0 ] && command -v chattr >/dev/null 2>&1; then
+    EXPECTED_LOG=TOLLOG03.LOG
+    sample_call_log
+    earlier_log
+    inode_before=$(stat -c %i "$RUN/TOLLOG03.LOG")
+    if ! chattr +a "$RUN" 2>/dev/null; then
+        case_skip "the file system here has no append-only attribute"
+    else
+        if start_program && item_works 2 03; then
+            back_to_menu && quit_and_check
+            monthly_log_made
+            [ "$(stat -c %i "$RUN/TOLLOG03.LOG")" = "$inode_before" ] || e2e_fail "$CASE: not the same file"
+            earlier_log
+            run_command extract 03
+            [ "$COMMAND_STATUS" = 0 ] || e2e_fail "$CASE: the command's status is $COMMAND_STATUS: $(cat "$E2E_DIR/stderr")"
+            monthly_log_made
+            expect_directory_as_before
+        fi
+        chattr -a "$RUN"
+        case_end
+    fi
+else
+    case_skip "needs root and chattr"
+fi
+
+# A sticky directory (mode 1777) holding another user's log that this user
+# may write, by its mode or by an ACL entry: the rename over it is refused,
+# and item 2 rewrites it in place from the complete new log.
+sticky_case() {
+    local name=$1
+    case_begin "$name"
+    if [ "$(id -u)" = 0 ] && [ -n "$PLAIN_USER" ] && [ "$PLAIN_USER" != root ]; then
+        EXPECTED_LOG=TOLLOG03.LOG
+        chmod 1777 "$RUN"
+        sample_call_log
+        earlier_log
+        "make_$name"
+        local inode_before protection_before
+        inode_before=$(stat -c %i "$RUN/TOLLOG03.LOG")
+        protection_before="$(stat -c '%a %U %G' "$RUN/TOLLOG03.LOG") $(acl_of "$RUN/TOLLOG03.LOG")"
+        if start_program "$PLAIN_USER" && item_works 2 03; then
+            back_to_menu && quit_and_check
+            monthly_log_made
+            [ "$(stat -c %i "$RUN/TOLLOG03.LOG")" = "$inode_before" ] || e2e_fail "$CASE: not the same file"
+            [ "$(stat -c '%a %U %G' "$RUN/TOLLOG03.LOG") $(acl_of "$RUN/TOLLOG03.LOG")" = "$protection_before" ] ||
+                e2e_fail "$CASE: the log's protection changed"
+        fi
+        case_end
+    else
+        case_skip "needs root and another user"
+    fi
+}
+make_sticky_directory_log_0666() { chmod 666 "$RUN/TOLLOG03.LOG"; }
+make_sticky_directory_log_acl() {
+    chmod 600 "$RUN/TOLLOG03.LOG"
+    # user::rw- user:<the user>:rw- group::--- mask::rw- other::---
+    python3 -c 'import os, struct, sys
+none = 0xffffffff
+entries = [(1, 6, none), (2, 6, int(sys.argv[2])), (4, 0, none), (0x10, 6, none), (0x20, 0, none)]
+os.setxattr(sys.argv[1], "system.posix_acl_access", struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *e) for e in entries))' \
+        "$RUN/TOLLOG03.LOG" "$(id -u "$PLAIN_USER")"
+}
+sticky_case sticky_directory_log_0666
+sticky_case sticky_directory_log_acl
+
 # --- A keyboard typing noise. ---
 
 # Random bytes for a few seconds, whatever they do: an extraction may make

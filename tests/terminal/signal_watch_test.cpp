@@ -191,6 +191,30 @@ TEST(SignalTable, ACrashOrASecondEndingSignalGivesBackAndDies) {
     }
 }
 
+// While terminating signals are held back, none is noted and a second one
+// does not end the process at once; released, the one that came is noted
+// for the main path. A crash is never held back.
+TEST(SignalTable, HeldBackATerminatingSignalWaitsForTheRelease) {
+    const int status = in_child([] {
+        SignalWatch watch;
+        bool noted_while_held = false;
+        bool crash_held = false;
+        {
+            const TerminationHeld held;
+            ::raise(SIGTERM);
+            ::raise(SIGTERM);  // not held back, the second one would end it here
+            noted_while_held = SignalWatch::termination() != 0;
+            sigset_t mask;
+            ::sigprocmask(SIG_BLOCK, nullptr, &mask);
+            crash_held = sigismember(&mask, SIGSEGV) == 1;
+        }
+        if (noted_while_held || crash_held) return 1;
+        return SignalWatch::termination() == SIGTERM ? 0 : 2;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Ignored: beyond the size limit a write fails with EFBIG (and the
 // monthly log takes its failure path), a closed output fails with EPIPE.
 TEST(SignalTable, TheSizeLimitAndAClosedOutputAreFailedWrites) {

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -302,6 +304,142 @@ TEST(ReplacementFile, InADirectoryThatTakesNoNewFileTheEarlierFileIsRewrittenInP
         EXPECT_EQ(read_file("TOLLOG03.LOG"), c.log_after);
         EXPECT_EQ(status_of("TOLLOG03.LOG").st_ino, inode);
         EXPECT_EQ(dir.listing(), listing);
+    }
+}
+
+// A sticky directory (mode 1777) lets a user remove or rename over only
+// that user's own files: the rename over another user's log that this user
+// may write is refused, and the log is rewritten in place from the
+// complete new file, which leaves no name of its own. A log of two links is
+// not rewritten: the failure, and the log as it was.
+TEST(ReplacementFile, ARenameTheStickyDirectoryRefusesRewritesTheEarlierFileInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's file";
+    struct Case {
+        const char* what;
+        void (*prepare)();  // as root
+        const char* log_after;
+    };
+    const std::vector<Case> cases = {
+        {"mode 0666", [] { ASSERT_EQ(::chmod("TOLLOG03.LOG", 0666), 0); }, "new\r\n"},
+        {"mode 0600, an ACL entry that lets the user write",
+         [] {
+             ASSERT_EQ(::chmod("TOLLOG03.LOG", 0600), 0);
+             std::string acl = sample_acl();
+             acl[4 + 8 + 2] = 6;   // user:nobody:rw-
+             acl[4 + 24 + 2] = 6;  // mask::rw-
+             if (::setxattr("TOLLOG03.LOG", kAccessAcl, acl.data(), acl.size(), 0) != 0)
+                 GTEST_SKIP() << "the file system keeps no ACL";
+         },
+         "new\r\n"},
+        {"two links",
+         [] {
+             ASSERT_EQ(::chmod("TOLLOG03.LOG", 0666), 0);
+             std::filesystem::create_hard_link("TOLLOG03.LOG", "other");
+         },
+         "earlier\r\n"},
+    };
+    for (const Way way : {Way::Unnamed, Way::Named}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way_name(way)) + ", " + c.what);
+            ScratchDirectory dir;
+            ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+            dir.write_file("TOLLOG03.LOG", "earlier\r\n");
+            c.prepare();
+            const struct stat before = status_of("TOLLOG03.LOG");
+            const std::string listing = dir.listing();
+            const bool refused = std::string(c.log_after) == "earlier\r\n";
+            EXPECT_EQ(as_nobody([way, refused] {
+                          ReplacementFile file("TOLLOG03.LOG", {}, way);
+                          write_all(file.fd(), "new\r\n");
+                          const auto code = failure_of([&] { file.put_in_place(); });
+                          if (refused) return code == FailureCode::PathFileAccessError ? ""s : "not refused"s;
+                          return code ? "failed"s : ""s;
+                      }),
+                      "");
+            EXPECT_EQ(read_file("TOLLOG03.LOG"), c.log_after);
+            const struct stat after = status_of("TOLLOG03.LOG");
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, 0u);
+            EXPECT_EQ(dir.listing(), listing);
+        }
+    }
+}
+
+// The directory's append-only attribute, for the life of the object.
+class AppendOnlyDirectory {
+public:
+    explicit AppendOnlyDirectory(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY)) {
+        int flags = 0;
+        if (::ioctl(fd_.get(), FS_IOC_GETFLAGS, &flags) != 0) return;
+        flags |= FS_APPEND_FL;
+        set_ = ::ioctl(fd_.get(), FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ~AppendOnlyDirectory() {
+        int flags = 0;
+        if (!set_ || ::ioctl(fd_.get(), FS_IOC_GETFLAGS, &flags) != 0) return;
+        flags &= ~FS_APPEND_FL;
+        ::ioctl(fd_.get(), FS_IOC_SETFLAGS, &flags);
+    }
+    AppendOnlyDirectory(const AppendOnlyDirectory&) = delete;
+    AppendOnlyDirectory& operator=(const AppendOnlyDirectory&) = delete;
+    bool set() const noexcept { return set_; }
+
+private:
+    FileDescriptor fd_;
+    bool set_ = false;
+};
+
+// An append-only directory takes new names and lets none go: no temporary
+// name is made there. An earlier log is rewritten in place, a free name
+// gets the unnamed file; where neither can be (a link at the name, a file
+// system without unnamed files), nothing is made.
+TEST(ReplacementFile, InAnAppendOnlyDirectoryNoNameIsMadeThatCouldNotBeRemoved) {
+    struct Case {
+        const char* what;
+        bool earlier;  // a log stands at the name
+        bool link;     // a symbolic link stands there instead
+        Way preferred;
+        const char* log_after;  // nullptr: refused
+    };
+    const std::vector<Case> cases = {
+        {"an earlier log", true, false, Way::Unnamed, "new\r\n"},
+        {"an earlier log, without unnamed files", true, false, Way::Named, "new\r\n"},
+        {"a free name", false, false, Way::Unnamed, "new\r\n"},
+        {"a free name, without unnamed files", false, false, Way::Named, nullptr},
+        {"a link at the name", false, true, Way::Unnamed, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        if (c.earlier) dir.write_file("TOLLOG03.LOG", "earlier\r\n");
+        if (c.link) std::filesystem::create_symlink("elsewhere", "TOLLOG03.LOG");
+        const ino_t inode = c.earlier ? status_of("TOLLOG03.LOG").st_ino : 0;
+        std::string listing;
+        {
+            const AppendOnlyDirectory append_only(dir.path());
+            if (!append_only.set())
+                GTEST_SKIP() << "no append-only attribute here (needs root and ext4, xfs...)";
+            listing = dir.listing();
+            const auto code = failure_of([&] {
+                ReplacementFile file("TOLLOG03.LOG", {}, c.preferred);
+                EXPECT_EQ(file.way(), c.earlier ? Way::InPlace : Way::Unnamed);
+                file.begin_writing();
+                write_all(file.fd(), "new\r\n");
+                file.put_in_place();
+            });
+            EXPECT_EQ(code.has_value(), c.log_after == nullptr);
+        }
+        if (c.log_after) {
+            EXPECT_EQ(dir.listing(), "TOLLOG03.LOG\n");
+            EXPECT_EQ(read_file("TOLLOG03.LOG"), c.log_after);
+            if (c.earlier) {
+                EXPECT_EQ(status_of("TOLLOG03.LOG").st_ino, inode) << "rewritten in place";
+            }
+        } else {
+            EXPECT_EQ(dir.listing(), listing);
+        }
     }
 }
 

@@ -316,6 +316,17 @@ void SignalWatch::drain() noexcept {
 
 int SignalWatch::active_wake_fd() noexcept { return state.wake_read_fd; }
 
+TerminationHeld::TerminationHeld() noexcept {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for_each_signal_rule([&ending](int signal, SignalRole role) {
+        if (role == SignalRole::Ends) sigaddset(&ending, signal);
+    });
+    ::sigprocmask(SIG_BLOCK, &ending, &previous_);
+}
+
+TerminationHeld::~TerminationHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 void die_by_signal(int signal) noexcept {
     die_by(signal);
     // A signal whose default is not to end (none of the table's) or that

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 
 #include "terminal/process/signal_table.hpp"
@@ -66,6 +68,22 @@ public:
 
 private:
     int wake_[2]{-1, -1};
+};
+
+// The signals that end the program held back (blocked) for the life of
+// the object, and taken by their handlers as it ends: two system calls
+// that must not be parted by a signal (a name given to a new file and that
+// name renamed over the earlier one) are done before the handler runs,
+// and the next look at the signals acts on it. Crashes are not held back.
+class TerminationHeld {
+public:
+    TerminationHeld() noexcept;
+    ~TerminationHeld();
+    TerminationHeld(const TerminationHeld&) = delete;
+    TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+private:
+    sigset_t previous_{};
 };
 
 // Dies by the signal as its default action has it (a calling shell sees
