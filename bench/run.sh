@@ -148,7 +148,7 @@ timed() {
   T=$((${EPOCHREALTIME/./} - start))
 }
 run_wc() { wc -l "$1" > /dev/null; }
-# A third argument holds the run to that processor.
+# A third argument holds the run to that processor (where nothing is read ahead).
 run_tollog() { (cd "$1" && exec ${3:+taskset -c "$3"} "$tollog" < "$2" > /dev/null); }
 run_awk() { (cd "$1" && awk -v month=03 -f "$bench/awk/month.awk" -f "$bench/awk/$2.awk" "$3" > /dev/null); }
 
@@ -323,9 +323,10 @@ ratio3=$RATIO; fail3=$FAILED
 pairs_of run_wc "$tmp/unused/TOLLOG.TIM" -- run_tollog "$tmp/unused" "$keys2"
 ratio_unused=$RATIO; fail_unused=$FAILED
 unused_written=$(grep -c '^D CAPAL' "$tmp/unused/TOLLOG03.LOG" 2> /dev/null)
-# Item 1 against itself held to one processor: what running free gained in
-# this run (the program has one thread; the kernel's readahead may run
-# beside it).
+# Item 1 against itself held to one processor, where nothing is read ahead:
+# what the second thread gained in this run. Near 1.0 it gained nothing,
+# and the ratios to wc -l above are likely the slow ones (the README says
+# when that happens).
 ratio_ahead=n/a
 if command -v taskset > /dev/null; then
   cpus=$(taskset -pc $$ | sed 's/.*: //')
@@ -345,7 +346,7 @@ row "item 2 extraction / wc -l, $mid_name call log" "<= 1.3x" "${ratio2m}x" "$(v
 row "item 2 extraction / wc -l, $big_name call log" "<= 1.3x" "${ratio2}x" "$(verdict "$(pass_if at_most "$ratio2" 1.3)" "$p2")$few"
 row "item 3 listing / wc -l, $monthly_name monthly log" "<= 2.0x" "${ratio3}x" "$(verdict "$(pass_if at_most "$ratio3" 2.0)" "$p3")$few"
 row "item 2 / wc -l, $unused_name unused line + 100 records" "<= 2.0x" "${ratio_unused}x" "$(verdict "$(pass_if at_most "$ratio_unused" 2.0)" "$p_unused")$few"
-row "item 1 unpinned / on one processor, $big_name" "(told)" "$ratio_ahead" "-"
+row "item 1 read ahead / on one processor, $big_name" "(told)" "$ratio_ahead" "-"
 
 # The report's command for scripts against item 1 on the same log: one
 # scan that paints nothing, so it may cost no more than the screen's.

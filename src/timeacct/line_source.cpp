@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "base/failure.hpp"
@@ -32,13 +33,28 @@ LineSource::LineSource(FileDescriptor fd, std::string name, ReadOptions options)
 #endif
       capacity_(options.buffer_size == 0 ? 1 : options.buffer_size) {
     const std::size_t front = whole_pages(capacity_ + kSearchBlock);
+    const std::size_t storage = kPage + front + capacity_ + kSearchSlack;
     try {
-        storage_.reset(new char[kPage + front + capacity_ + kSearchSlack]);
+        storage_.reset(new char[storage]);
     } catch (const std::bad_alloc&) {
         throw Failure(FailureCode::OutOfMemory, "no memory for the read buffer");
     }
     const auto first = reinterpret_cast<std::uintptr_t>(storage_.get());
     read_at_ = storage_.get() + (whole_pages(first) - first) + front;
+    if (options.read_ahead && is_regular_file(fd_.get(), options.read_ahead_from) &&
+        ReadAhead::has_a_second_processor()) {
+        // The same layout in each of the read-ahead's buffers; the storage
+        // here holds only the byte before the file's first.
+        try {
+            ahead_ = std::make_unique<ReadAhead>(fd_.get(), storage,
+                                                 static_cast<std::size_t>(read_at_ - storage_.get()),
+                                                 capacity_, name_, options.read);
+        } catch (const std::system_error&) {
+            // No thread or descriptor to be had (a limit): read in turn.
+        } catch (const std::bad_alloc&) {
+            // Too little memory for the buffers ahead: read in turn.
+        }
+    }
     data_ = read_at_;
     data_[-1] = '\n';  // the byte before the file's first byte ends a line
     std::memset(data_, kSlackByte, kSearchSlack);
@@ -49,12 +65,21 @@ bool LineSource::refill() {
     if (before_refill_) before_refill_();
     const std::size_t kept = end_ - pos_;
     const char before = (data_ + pos_)[-1];
-    std::memmove(read_at_ - kept, data_ + pos_, kept);
+    std::size_t got = 0;
+    if (ahead_) {
+        char* const read_at = ahead_->take(got, before_wait_);
+        std::memcpy(read_at - kept, data_ + pos_, kept);
+        ahead_->give_back();  // the buffer the kept bytes came from
+        counted(&PathCounts::buffers_ahead);
+        read_at_ = read_at;
+    } else {
+        std::memmove(read_at_ - kept, data_ + pos_, kept);
+    }
     data_ = read_at_ - kept;
     data_[-1] = before;
     pos_ = 0;
     end_ = kept;
-    const std::size_t got = read_patiently(fd_.get(), read_at_, capacity_, before_wait_, name_);
+    if (!ahead_) got = read_patiently(fd_.get(), read_at_, capacity_, before_wait_, name_);
     end_ += got;
     std::memset(data_ + end_, kSlackByte, kSearchSlack);
     physical_end_ = got == 0;

@@ -10,10 +10,15 @@
 
 #include "timeacct/file_descriptor.hpp"
 #include "timeacct/line_search.hpp"
+#include "timeacct/read_ahead.hpp"
 
 namespace tollog::timeacct {
 
 inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
+// Below this size a file is read where its lines are wanted: a thread costs
+// more than it saves there (bench/RESULTS.md: at 128 MiB the listing was no
+// faster with it, at 256 MiB every item was).
+inline constexpr std::uint64_t kReadAheadFrom = std::uint64_t{192} << 20;
 
 // Which ways of the line source ran, counted in test builds
 // (TOLLOG_PATH_COUNTS) so that a test can show that the way it is named for
@@ -24,6 +29,7 @@ struct PathCounts {
     std::size_t rule_lines = 0;        // lines read by the byte-by-byte reader
     std::size_t moved_refills = 0;     // refills that moved an unfinished line to the front
     std::size_t streamed_refills = 0;  // refills inside a line the reader streamed
+    std::size_t buffers_ahead = 0;     // buffers the read-ahead's thread read
 };
 
 // How a file is read; tests, fuzz targets and benchmarks choose each.
@@ -31,6 +37,12 @@ struct ReadOptions {
     std::size_t buffer_size = kReadBufferSize;
     SearchWidth width = widest_search_width();
     PathCounts* counts = nullptr;  // added to in test builds
+    // A regular file of read_ahead_from bytes or more is read ahead
+    // (ReadAhead) where the process may use a second processor, with `read`
+    // in the thread.
+    bool read_ahead = true;
+    std::uint64_t read_ahead_from = kReadAheadFrom;
+    ReadAhead::ReadCall read = ::read;
 };
 
 // The lines of a file, read front to back through one buffer of fixed size
@@ -255,6 +267,7 @@ private:
     std::array<LineSpan, kBatch> batch_{};
     std::function<void()> before_refill_;
     std::function<void()> before_wait_;
+    std::unique_ptr<ReadAhead> ahead_;  // whose buffers the data lies in once it reads
 };
 
 }  // namespace tollog::timeacct

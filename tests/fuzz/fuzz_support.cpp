@@ -61,7 +61,10 @@ void empty_work_directory() {
 timeacct::FileTable::ReadOptions read_options(std::uint8_t choice) {
     const std::span<const timeacct::SearchWidth> widths = timeacct::search_widths();
     const std::size_t size = choice % 64 == 63 ? timeacct::kReadBufferSize : std::size_t{1} + choice % 64;
-    return {size, widths[(choice / 64) % widths.size()]};
+    timeacct::FileTable::ReadOptions options{size, widths[(choice / 64) % widths.size()]};
+    options.read_ahead = choice / 64 == 3;
+    options.read_ahead_from = 0;
+    return options;
 }
 
 std::string cells(const terminal::Frame& frame, int row, int column, std::size_t count) {

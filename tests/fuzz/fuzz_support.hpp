@@ -56,7 +56,8 @@ void empty_work_directory();
 // How a target's files are read, from one input byte: its low six bits
 // give a read buffer of 1 to 63 bytes (63: the program's own size), so that
 // refills fall inside lines and records, and its top two bits a search width
-// of those the processor runs.
+// of those the processor runs; where both are set, the file is read ahead in
+// a thread (where there is a second processor), whatever its size.
 timeacct::FileTable::ReadOptions read_options(std::uint8_t choice);
 
 // The codes of `count` cells of a row from a column on, as text; fewer at

@@ -35,10 +35,17 @@ using testing::ScratchDirectory;
 using testing::starting_with;
 using testing::varied_call_log;
 
+// Read ahead in a thread or where the lines are wanted.
+enum class Ahead { no, yes };
+
 LineSource reader_of(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                     SearchWidth width = widest_search_width(), PathCounts* counts = nullptr) {
+                     SearchWidth width = widest_search_width(), PathCounts* counts = nullptr,
+                     Ahead ahead = Ahead::no) {
     dir.write_file("f", bytes);
-    return LineSource(FileDescriptor(::open("f", O_RDONLY | O_CLOEXEC)), "f", {buffer_size, width, counts});
+    ReadOptions options{buffer_size, width, counts};
+    options.read_ahead = ahead == Ahead::yes;
+    options.read_ahead_from = 0;
+    return LineSource(FileDescriptor(::open("f", O_RDONLY | O_CLOEXEC)), "f", options);
 }
 
 // The search widths this processor runs: each is held to the same lines.
@@ -49,8 +56,8 @@ std::vector<SearchWidth> widths() { return {search_widths().begin(), search_widt
 // line, the source hands it on in parts that lie in its buffer: the bytes
 // of one read, and the unfinished line kept in front of them.
 Lines read_all(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-               SearchWidth width = widest_search_width()) {
-    LineSource reader = reader_of(dir, bytes, buffer_size, width);
+               SearchWidth width = widest_search_width(), Ahead ahead = Ahead::no) {
+    LineSource reader = reader_of(dir, bytes, buffer_size, width, nullptr, ahead);
     Lines lines;
     while (!reader.at_end()) {
         LineText line;
@@ -118,9 +125,11 @@ TEST(LineSource, AgreesWithThePlainReadingOnRandomFiles) {
                                                   {.odd_bytes = round % 2 == 0, .longest_line = 3000});
         for (const SearchWidth width : widths())
             for (std::size_t size : {std::size_t{1}, std::size_t{64}, std::size_t{1000}, kReadBufferSize})
-                ASSERT_EQ(read_all(dir, bytes, size, width), plain_lines(bytes))
-                    << "call log " << round << ", buffer of " << size << ", width " << static_cast<int>(width)
-                    << ", file " << ::testing::PrintToString(bytes);
+                for (const Ahead ahead : {Ahead::no, size < 64 ? Ahead::no : Ahead::yes})
+                    ASSERT_EQ(read_all(dir, bytes, size, width, ahead), plain_lines(bytes))
+                        << "call log " << round << ", buffer of " << size << ", width "
+                        << static_cast<int>(width) << (ahead == Ahead::yes ? ", read ahead" : "") << ", file "
+                        << ::testing::PrintToString(bytes);
     }
 }
 
@@ -141,8 +150,8 @@ Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, s
 // The lines beginning with one character, as the listing takes them: as
 // many at a time as wanted_lines gives, the others one by one.
 Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                       char first, SearchWidth width, PathCounts* counts = nullptr) {
-    LineSource reader = reader_of(dir, bytes, buffer_size, width, counts);
+                       char first, SearchWidth width, PathCounts* counts = nullptr, Ahead ahead = Ahead::no) {
+    LineSource reader = reader_of(dir, bytes, buffer_size, width, counts, ahead);
     Lines lines;
     for (;;) {
         const std::span<const LineSpan> batch = reader.wanted_lines(first);
@@ -204,13 +213,18 @@ TEST(LineSource, FindsMostWantedLinesManyAtATime) {
     const Lines wanted = starting_with(plain_lines(bytes), "D");
     for (const SearchWidth width : widths()) {
         for (const std::size_t size : {std::size_t{4096}, std::size_t{65536}, kReadBufferSize}) {
-            PathCounts counts;
-            EXPECT_EQ(lines_in_batches(dir, bytes, size, 'D', width, &counts), wanted)
-                << "buffer of " << size << ", width " << static_cast<int>(width);
+            for (const Ahead ahead : {Ahead::no, Ahead::yes}) {
+                PathCounts counts;
+                EXPECT_EQ(lines_in_batches(dir, bytes, size, 'D', width, &counts, ahead), wanted)
+                    << "buffer of " << size << ", width " << static_cast<int>(width);
 #ifdef TOLLOG_PATH_COUNTS
-            EXPECT_GT(counts.batched_lines, wanted.size() * 9 / 10) << "buffer of " << size;
-            EXPECT_GT(counts.rule_lines, 0u) << "the lines with an LF CR";
+                EXPECT_GT(counts.batched_lines, wanted.size() * 9 / 10) << "buffer of " << size;
+                EXPECT_GT(counts.rule_lines, 0u) << "the lines with an LF CR";
+                if (ahead == Ahead::yes && ReadAhead::has_a_second_processor()) {
+                    EXPECT_GE(counts.buffers_ahead, bytes.size() / size) << "buffer of " << size;
+                }
 #endif
+            }
         }
     }
 }
@@ -224,8 +238,8 @@ bool begins_record(std::string_view line) { return is_date_line(line, "3"); }
 // As the record scan takes them: the next line that begins with "3", and
 // where it begins a record, the next line after it that begins with "D".
 Records records_read(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                     SearchWidth width, PathCounts* counts = nullptr) {
-    LineSource reader = reader_of(dir, bytes, buffer_size, width, counts);
+                     SearchWidth width, PathCounts* counts = nullptr, Ahead ahead = Ahead::no) {
+    LineSource reader = reader_of(dir, bytes, buffer_size, width, counts, ahead);
     Records records;
     for (;;) {
         LineText first;
@@ -252,6 +266,11 @@ TEST(LineSource, RecordsAreTheRecordsLineByLineReadingFinds) {
                     << "round " << round << ", buffer of " << size << ", width " << static_cast<int>(width)
                     << ", file " << ::testing::PrintToString(bytes);
             }
+            // The thread reads every buffer; the records are the same.
+            for (std::size_t size : {std::size_t{64}, std::size_t{1000}})
+                ASSERT_EQ(records_read(dir, bytes, size, width, nullptr, Ahead::yes), wanted)
+                    << "round " << round << ", read ahead, buffer of " << size << ", width "
+                    << static_cast<int>(width) << ", file " << ::testing::PrintToString(bytes);
         }
     }
 }

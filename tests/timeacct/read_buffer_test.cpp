@@ -1,8 +1,7 @@
 // The three operations give the same screens and the same monthly log
-// however small the read buffer is, with every search width: lines and records cut by
-// refills, lines many times longer than the buffer, and the report's
-// figures held back while lines come from the buffer and shown at each
-// refill.
+// however small the read buffer is, with every search width, read ahead in
+// a thread or not: lines and records cut by refills, lines many times longer than the buffer, and the
+// report's figures held back while lines come from the buffer and shown at each refill.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -16,6 +15,7 @@
 #include "support/screen_picture.hpp"
 #include "support/scripted_keyboard.hpp"
 #include "timeacct/line_source.hpp"
+#include "timeacct/read_ahead.hpp"
 
 namespace tollog::testing {
 namespace {
@@ -119,6 +119,29 @@ TEST(ReadBuffer, OperationsGiveTheSameWhereverRefillsFall) {
                                                                << drawing(got.listing) << "wanted\n"
                                                                << drawing(wanted.listing);
             }
+        }
+    }
+}
+
+// The small files here are read where the lines are wanted unless told
+// otherwise; read ahead, the thread reads every buffer, and the operations
+// give the same.
+TEST(ReadBuffer, ReadingAheadGivesTheSame) {
+    if (!timeacct::ReadAhead::has_a_second_processor())
+        GTEST_SKIP() << "one processor: nothing is read ahead";
+    for (std::size_t log = 0; log < call_logs().size(); ++log) {
+        const Outcome wanted = run_all(call_logs()[log], "03", {});
+        for (const std::size_t size : std::initializer_list<std::size_t>{1, 7, 64, 200, 4096}) {
+            FileTable::ReadOptions ahead;
+            ahead.buffer_size = size;
+            ahead.read_ahead_from = 0;
+            const Outcome got = run_all(call_logs()[log], "03", ahead);
+            const std::string where =
+                "call log " + std::to_string(log) + ", buffer of " + std::to_string(size);
+            EXPECT_TRUE(same(got.report, wanted.report)) << where << "\n" << drawing(got.report);
+            EXPECT_EQ(got.monthly_log, wanted.monthly_log) << where;
+            EXPECT_EQ(got.report_failed, wanted.report_failed) << where;
+            EXPECT_TRUE(same(got.listing, wanted.listing)) << where << "\n" << drawing(got.listing);
         }
     }
 }
