@@ -51,7 +51,7 @@ struct ReadAhead::Shared {
     std::condition_variable_any freed_;
     std::array<Buffer, kBuffers> buffers_;  // under the lock, as is what follows
     std::size_t next_taken_ = 0;
-    std::size_t held_ = kBuffers;  // the buffer taken last, none at first
+    std::size_t held_ = kBuffers;    // the buffer taken last, none at first
     std::size_t before_ = kBuffers;  // the one taken before it
     bool waited_for_ = false;
     bool in_read_ = false;
