@@ -99,9 +99,19 @@ void Terminal::take_over() {
     // The handlers first, so that no signal finds the modes changed and
     // nobody to give them back.
     signals_ = std::make_unique<SignalWatch>();
-    raw_mode_ = std::make_unique<RawMode>(input_fd_);
+    // A job of a shell, in the foreground of its terminal: the terminal
+    // itself turns the suspend character into SIGTSTP, which stops the
+    // program at any moment (a long scan, a wait for a FIFO's writer), not
+    // only when it reads keys. The keys typed before it are taken before
+    // the terminal goes to the shell, and read after fg in their order.
+    const bool foreground_job =
+        ::isatty(input_fd_) && ::tcgetpgrp(input_fd_) == ::getpgrp() && job_control_present();
+    raw_mode_ = std::make_unique<RawMode>(input_fd_, foreground_job);
     input_is_terminal_ = raw_mode_->active();
-    if (input_is_terminal_) decoder_.set_suspend_character(suspend_character(raw_mode_->saved()));
+    if (raw_mode_->suspends_by_signal())
+        SignalWatch::before_stop([this] { take_typed_keys(); });
+    else if (input_is_terminal_)
+        decoder_.set_suspend_character(suspend_character(raw_mode_->saved()));
     measure();
     send(takeover_bytes(capabilities_.keypad_transmit));
 }
@@ -242,6 +252,17 @@ void Terminal::read_keys() {
         // End of file, or EIO from a terminal that has been closed.
         input_closed_ = true;
         decoder_.finish();
+    }
+}
+
+// Everything the keyboard has queued, into the decoder (which keeps the
+// keys for the polls to come).
+void Terminal::take_typed_keys() {
+    constexpr int kMostReads = 64;  // 256 KiB: more than anyone types ahead
+    for (int reads = 0; reads < kMostReads && !input_closed_; ++reads) {
+        pollfd p{input_fd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return;
+        read_keys();
     }
 }
 

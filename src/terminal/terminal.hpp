@@ -41,9 +41,12 @@ namespace tollog::terminal {
 // shows what fits and, on its last row, that the program needs 80x25. A
 // stop gives the terminal back at the next console operation; a resize or
 // a continue paints everything again. The terminal's suspend character
-// (normally Ctrl+Z), which raw mode lets through as a byte, stops the
-// program as it would have without raw mode, where a shell with job
-// control can continue it; elsewhere it is an ordinary key.
+// (normally Ctrl+Z) stops the program as it would have without raw mode,
+// where a shell with job control can continue it: in the foreground of
+// the terminal as the terminal's own SIGTSTP, at any moment, the keys
+// typed before it kept for after fg; otherwise, let through as a byte,
+// when keys are read. Where nothing could continue it, it is an ordinary
+// key.
 //
 // Blinking cells blink while a key is awaited, drawn by the program in
 // their two phases (blink.hpp); the wait then wakes at each change of
@@ -74,6 +77,7 @@ private:
     void note_phase(const Frame& picture, BlinkPhase phase);
     void show_blinking_cells();
     void read_keys();
+    void take_typed_keys();
     bool suspend();
     void send(std::string_view bytes);
     [[noreturn]] void input_ended() const;

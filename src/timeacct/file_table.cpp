@@ -95,6 +95,9 @@ void FileTable::open_for_reading(std::string_view name, int channel) {
     readers_[slot]->before_wait(before_wait_);
     readers_[slot]->before_refill([this, slot] {
         terminal::end_if_terminated();
+        // Continued after a stop (or resized) in the middle of a long
+        // read: the screen is shown again now, not at the end.
+        if (terminal::repaint_due() && before_wait_) before_wait_();
         if (refill_hooks_[slot]) refill_hooks_[slot]();
     });
 }

@@ -75,7 +75,9 @@ public:
     }
     // Called before any read from a file being read that has to wait (a
     // FIFO whose writer sends nothing, slow media): the program shows what
-    // its screen holds back there. For the files opened from now on.
+    // its screen holds back there. Also called before a read from such a
+    // file when the screen has to be painted anew (the program continued
+    // after a stop, a resized window). For the files opened from now on.
     void before_wait(std::function<void()> hook) { before_wait_ = std::move(hook); }
 
     // The text followed by CR LF.

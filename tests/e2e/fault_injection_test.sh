@@ -1039,6 +1039,77 @@ os.setxattr(sys.argv[1], "system.posix_acl_access", struct.pack("<I", 2) + b"".j
 sticky_case sticky_directory_log_0666
 sticky_case sticky_directory_log_acl
 
+# Ctrl+Z while an item reads a call log on a FIFO, the program a job of
+# the pane's shell (job control on): the stop comes at once, whatever the
+# item is doing, the terminal given back while stopped; after fg the screen
+# is painted anew and the item goes on. A key typed before Ctrl+Z is not
+# lost to the shell: it answers the item's prompt after fg.
+#  - suspend_key_while_waiting: item 2, the writer holds the FIFO open and
+#    sends nothing until the stop is over, then the sample call log.
+#  - suspend_key_during_a_scan: item 1, the writer sends 8 MiB again and
+#    again, and the sample's records once the stop is over.
+# The writer in the background: it waits for $E2E_DIR/feed-end, then
+# sends the sample call log and closes the FIFO.
+feeding_writer() {
+    local fifo=$1 feed=$2
+    rm -f "$E2E_DIR/feed-end"
+    python3 -c 'import os, sys, time
+fd = os.open(sys.argv[1], os.O_RDWR)
+chunk = (b"4/05/87 21:14 Dial CAPAL\r\nCONNECT 1200\r\n" * 200000)[: 8 << 20]
+while not os.path.exists(sys.argv[3]):
+    if sys.argv[2] == "feed":
+        os.write(fd, chunk)
+    time.sleep(0.05)
+os.write(fd, open(sys.argv[4], "rb").read())
+os.close(fd)' "$fifo" "$feed" "$E2E_DIR/feed-end" "$SAMPLE" &
+    FIFO_WRITER=$!
+}
+suspend_case() {
+    local name=$1 item=$2 feed=$3 shown=$4
+    case_begin "$name"
+    if ! command -v python3 >/dev/null 2>&1; then
+        case_skip "no python3 to write the FIFO"
+        return
+    fi
+    EXPECTED_LOG=TOLLOG03.LOG
+    earlier_log
+    mkfifo "$RUN/TOLLOG.TIM"
+    feeding_writer "$RUN/TOLLOG.TIM" "$feed"
+    if start_program && take_item "$item" 03 && e2e_wait_for "$shown"; then
+        e2e_settle
+        e2e_keys x C-z
+        if e2e_wait_stopped; then
+            e2e_expect_terminal_restored
+            # The pane emptied while the program is stopped: only a paint
+            # in full shows the item's screen again.
+            e2e_tmux send-keys -t "$E2E_NAME" -R
+            local i
+            for ((i = 0; i < 100; i++)); do
+                e2e_screen | grep -qF "$shown" || break
+                sleep 0.05
+            done
+            e2e_screen | grep -qF "$shown" && e2e_fail "$CASE: the pane was not emptied"
+            e2e_continue
+            # Painted anew while the item still reads.
+            e2e_wait_for "$shown"
+            touch "$E2E_DIR/feed-end"
+            # The x typed before the stop answers the item's prompt.
+            if e2e_wait_for "Select with Highlighted bar" 30; then
+                wait "$FIFO_WRITER"
+                local others
+                others=$(cd "$RUN" && find . -mindepth 1 ! -name TOLLOG.TIM ! -name TOLLOG03.LOG -printf '%P\n')
+                [ -z "$others" ] || e2e_fail "$CASE: other names in the directory: $others"
+                BEFORE=$(manifest)  # the FIFO's time of change is the writer's
+                quit_and_check
+                [ "$item" = 2 ] && monthly_log_made
+            fi
+        fi
+    fi
+    fifo_case_end
+}
+suspend_case suspend_key_while_waiting 2 wait "Name TOLLOG03.LOG on present drive"
+suspend_case suspend_key_during_a_scan 1 feed "What month (01..12)....? 03"
+
 # --- A keyboard typing noise. ---
 
 # Random bytes for a few seconds, whatever they do: an extraction may make

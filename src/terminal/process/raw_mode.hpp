@@ -10,13 +10,21 @@ namespace tollog::terminal {
 // the start are restored on destruction.
 class RawMode {
 public:
-    // Does nothing (active() false) when fd is no terminal.
-    explicit RawMode(int fd);
+    // Does nothing (active() false) when fd is no terminal. With
+    // `suspend_by_terminal`, and where the modes found have a suspend
+    // character that makes a signal, that one key stays a
+    // signal (SIGTSTP from the terminal, at any moment, whatever the
+    // program is doing): ISIG stays on with the interrupt and quit
+    // characters turned off, so that Ctrl+C and Ctrl+\ still arrive as
+    // bytes, and NOFLSH keeps the keys typed before it queued.
+    explicit RawMode(int fd, bool suspend_by_terminal = false);
     ~RawMode();
     RawMode(const RawMode&) = delete;
     RawMode& operator=(const RawMode&) = delete;
 
     bool active() const noexcept { return active_; }
+    // Whether the suspend character is the terminal's signal, not a byte.
+    bool suspends_by_signal() const noexcept { return active_ && suspends_by_signal_; }
     // The modes to go back to, for a restore that cannot wait for the
     // destructor (a signal handler).
     const termios& saved() const noexcept { return saved_; }
@@ -27,6 +35,7 @@ private:
 
     int fd_;
     bool active_ = false;
+    bool suspends_by_signal_ = false;
     termios saved_{};
     termios raw_{};
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <iterator>
 
 #include "terminal/process/abrupt_end_removal.hpp"
@@ -28,6 +29,7 @@ struct SharedState {
     int wake_read_fd = -1;
     int wake_fd = -1;
     KeptHandover handover;
+    std::function<void()> before_stop;  // the main path's only, never a handler's
     struct sigaction previous[NSIG];
     bool installed[NSIG];
 };
@@ -253,6 +255,7 @@ SignalWatch::~SignalWatch() {
     state.in_use.store(false);
     state.termination.store(0);
     state.events.store(0);
+    state.before_stop = nullptr;
     state.wake_fd = state.wake_read_fd = -1;
     for (int fd : wake_)
         if (fd >= 0) ::close(fd);
@@ -279,6 +282,7 @@ void SignalWatch::attend() {
         const int events = state.events.exchange(0);
         if (events == 0) return;
         if (job_control::stops(events)) {
+            if (state.before_stop) state.before_stop();
             stop_here();
             // The continue that ended the stop has been noted by now; the
             // taking over below is its answer.
@@ -291,6 +295,8 @@ void SignalWatch::attend() {
         state.repaint.store(true);
     }
 }
+
+void SignalWatch::before_stop(std::function<void()> hook) { state.before_stop = std::move(hook); }
 
 void SignalWatch::request_group_stop() noexcept {
     state.stop_group.store(true);

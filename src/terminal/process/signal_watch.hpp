@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <functional>
 
 #include "terminal/process/signal_table.hpp"
 #include "terminal/process/terminal_handover.hpp"
@@ -49,6 +50,10 @@ public:
     // process and, once it is continued, takes the terminal over again; a
     // continue takes it over again. Either asks for a full repaint.
     static void attend();
+    // Called on the main path before each stop gives the terminal back:
+    // the keys typed before the stop are taken there, so that the shell
+    // that gets the terminal does not read them. An empty hook removes it.
+    static void before_stop(std::function<void()> hook);
     // A stop as if SIGTSTP had come, of the whole process group (as the
     // terminal's suspend character stops it): carried out by attend().
     static void request_group_stop() noexcept;

@@ -11,6 +11,8 @@ void end_if_terminated() {
         SignalWatch::attend();
 }
 
+bool repaint_due() noexcept { return SignalWatch::repaint_pending(); }
+
 void wait_until_readable(int fd) {
     end_if_terminated();
     // The signal handlers write to the wake-up pipe after they have noted
