@@ -1,14 +1,14 @@
 #include "timeacct/line_search.hpp"
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "timeacct/search_expression.hpp"
 
 namespace tollog::timeacct {
 
-// The wider widths, each in a file of its own compiled for its instruction
-// set (src/timeacct/CMakeLists.txt).
-extern const LineSearch kSse2LineSearch;
+// In a file of its own, compiled for AVX2 (src/timeacct/CMakeLists.txt).
 extern const LineSearch kAvx2LineSearch;
 
 namespace {
@@ -26,7 +26,21 @@ struct Scalar {
     static std::uint64_t bits(Vec marks) { return marks & 1u; }
 };
 
+// 16 bytes at a time, with the SSE2 that every x86-64 processor has.
+struct Sse2 {
+    using Vec = __m128i;
+    static constexpr std::size_t kBytes = 16;
+    static Vec load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static Vec splat(char c) { return _mm_set1_epi8(c); }
+    static Vec eq(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
+    static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
+    static Vec both(Vec a, Vec b) { return _mm_and_si128(a, b); }
+    static Vec only_second(Vec a, Vec b) { return _mm_andnot_si128(a, b); }
+    static std::uint64_t bits(Vec marks) { return static_cast<std::uint32_t>(_mm_movemask_epi8(marks)); }
+};
+
 constexpr LineSearch kScalarLineSearch = search_expression::search_of<Scalar>(SearchWidth::scalar);
+constexpr LineSearch kSse2LineSearch = search_expression::search_of<Sse2>(SearchWidth::sse2);
 
 bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
 

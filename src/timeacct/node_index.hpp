@@ -23,10 +23,10 @@ public:
     int find(std::string_view code) const noexcept {
         if (code.size() > kLongestKey) return 0;
         const std::uint64_t key = key_of(code);
-        // The multiplier is chosen so that every code of the table has a
-        // bucket of its own: a code of the table is found at the first
-        // probe, and only other codes walk on.
-        for (std::size_t i = bucket_of(key, multiplier_);; i = (i + 1) & kMask) {
+        // At most 34 of the buckets are used, and the multiplier gives each
+        // of the table's codes a bucket of its own: a code is found at the
+        // first probe, and one of no node meets a free bucket about as soon.
+        for (std::size_t i = bucket_of(key);; i = (i + 1) & kMask) {
             if (keys_[i] == key) return slots_[i];
             if (keys_[i] == kFree) return 0;
         }
@@ -55,11 +55,10 @@ private:
         for (std::size_t k = 0; k < code.size(); ++k) key |= byte(k);
         return key;
     }
-    static std::size_t bucket_of(std::uint64_t key, std::uint64_t multiplier) noexcept {
-        return static_cast<std::size_t>((key * multiplier) >> 56);
+    static std::size_t bucket_of(std::uint64_t key) noexcept {
+        return static_cast<std::size_t>((key * 0xBF58476D1CE4E5B9ULL) >> 56);
     }
 
-    std::uint64_t multiplier_ = 0;
     std::array<std::uint64_t, kBuckets> keys_;
     std::array<int, kBuckets> slots_{};
 };
