@@ -31,8 +31,11 @@ std::string match_text(std::string_view month_text) {
     return std::string(month_text);
 }
 
+// A match text has a character or two: compared in place, not by a call.
 bool is_date_line(std::string_view line, std::string_view match) {
-    if (!line.starts_with(match)) return false;
+    if (line.size() < match.size()) return false;
+    for (std::size_t i = 0; i < match.size(); ++i)
+        if (line[i] != match[i]) return false;
     return match.empty() || line.size() == match.size() || !is_digit(line[match.size()]);
 }
 
