@@ -929,8 +929,8 @@ fi
 # log is whole or the new one complete, and the command ends by the signal
 # or, done before it came, with status 0.
 case_begin last_step_signals
-if ! env --default-signal=INT true 2>/dev/null; then
-    case_skip "no env --default-signal to undo an ignored SIGINT"
+if ! env -C / --default-signal=INT true 2>/dev/null; then
+    case_skip "no env -C and --default-signal"
 else
     # Some 12 MB of call log: a run long enough to be cut at many places.
     awk 'BEGIN { for (i = 0; i < 200000; i++)
@@ -942,12 +942,19 @@ else
     started=$(date +%s%N)
     run_command extract 03
     length=$((($(date +%s%N) - started) / 1000))  # microseconds
+    program_file=$(readlink -f "$REAL_BINARY")
     outcomes=""
     for signal in INT TERM HUP; do
         for ((trial = 0; trial < 10; trial++)); do
             cp "$E2E_DIR/earlier" "$RUN/TOLLOG03.LOG"
-            (cd "$RUN" && exec env --default-signal=INT "$REAL_BINARY" extract 03 >/dev/null 2>&1) &
+            env -C "$RUN" --default-signal=INT "$REAL_BINARY" extract 03 >/dev/null 2>&1 &
             pid=$!
+            # The signal for the program, never for the shell that starts it
+            # (a copy of this script, with its traps).
+            for ((i = 0; i < 200; i++)); do
+                [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program_file" ] && break
+                sleep 0.01
+            done
             delay=$((length * trial / 9))
             sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
             kill -s "$signal" "$pid" 2>/dev/null
