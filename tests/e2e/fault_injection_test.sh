@@ -769,12 +769,13 @@ abrupt_end_case abrupt_end_bus 135 BUS
 abrupt_end_case abrupt_end_abrt 134 ABRT
 abrupt_end_case abrupt_end_second_term 143 TERM TERM
 
-# Waits until the program holds a file open whose name has the words given
-# (its new monthly log, made without a name, shows as "#<n> (deleted)").
+# Waits until the program holds a file open whose name matches the
+# extended regular expression (its new monthly log, made without a name,
+# shows as "#<n> (deleted)", and under a temporary name as ".tollog-...").
 program_holds() {
     local pid=$1 pattern=$2 i
     for ((i = 0; i < 200; i++)); do
-        ls -l "/proc/$pid/fd" 2>/dev/null | grep -q -- "$pattern" && return 0
+        ls -l "/proc/$pid/fd" 2>/dev/null | grep -qE -- "$pattern" && return 0
         sleep 0.02
     done
     e2e_fail "$CASE: the program never opened $pattern"
@@ -803,7 +804,7 @@ command_signal_case() {
             [ -n "$pid" ] && break
             sleep 0.02
         done
-        if program_holds "$pid" "(deleted)"; then
+        if program_holds "$pid" '\(deleted\)|/\.tollog-'; then
             kill -s "$signal" "$pid"
             e2e_wait_exit 5
             local expected=$((128 + $(kill -l "$signal")))
