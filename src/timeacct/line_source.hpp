@@ -37,16 +37,17 @@ struct ReadOptions {
     std::size_t buffer_size = kReadBufferSize;
     SearchWidth width = widest_search_width();
     PathCounts* counts = nullptr;  // added to in test builds
-    // A regular file of read_ahead_from bytes or more is read ahead
-    // (ReadAhead) where the process may use a second processor, with `read`
-    // in the thread.
+    // With read_ahead, a regular file of read_ahead_from bytes or more is
+    // read ahead (ReadAhead) where the process may use a second processor,
+    // with `read` in the thread.
     bool read_ahead = true;
     std::uint64_t read_ahead_from = kReadAheadFrom;
     ReadAhead::ReadCall read = ::read;
 };
 
 // The lines of a file, read front to back through one buffer of fixed size
-// with plain read() calls, whatever the length of a line.
+// with plain read() calls (a large file's by the read-ahead's thread, into
+// buffers of the same layout), whatever the length of a line.
 //
 // The line rules, stated once, in read_by_rules():
 // - a CR (13) ends a line; an LF (10) right after it belongs to that line

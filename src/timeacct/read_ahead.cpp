@@ -26,6 +26,8 @@ namespace tollog::timeacct {
 // read into unless the source has buffers read and waiting; and a buffer
 // read is told through the eventfd whenever the source waits for it. Each
 // waits only on what the other is certain to do next.
+static_assert(ReadAhead::kBuffers >= 3);
+
 struct ReadAhead::Shared {
     enum class State { free, reading, read, held };
     struct Buffer {
