@@ -51,15 +51,8 @@ constexpr SearchWidth kAll[] = {SearchWidth::scalar, SearchWidth::sse2, SearchWi
 SearchWidth widest_search_width() noexcept { return has_avx2() ? SearchWidth::avx2 : SearchWidth::sse2; }
 
 const LineSearch& line_search(SearchWidth width) noexcept {
-    switch (width) {
-        case SearchWidth::scalar:
-            return kScalarLineSearch;
-        case SearchWidth::sse2:
-            return kSse2LineSearch;
-        case SearchWidth::avx2:
-            break;
-    }
-    return has_avx2() ? kAvx2LineSearch : kSse2LineSearch;
+    if (width == SearchWidth::scalar) return kScalarLineSearch;
+    return width == SearchWidth::avx2 && has_avx2() ? kAvx2LineSearch : kSse2LineSearch;
 }
 
 std::span<const SearchWidth> search_widths() noexcept { return {kAll, has_avx2() ? 3u : 2u}; }

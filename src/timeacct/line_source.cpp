@@ -49,10 +49,9 @@ LineSource::LineSource(FileDescriptor fd, std::string name, ReadOptions options)
             ahead_ = std::make_unique<ReadAhead>(fd_.get(), storage,
                                                  static_cast<std::size_t>(read_at_ - storage_.get()),
                                                  capacity_, name_, options.read);
-        } catch (const std::system_error&) {
-            // No thread or descriptor to be had (a limit): read in turn.
-        } catch (const std::bad_alloc&) {
-            // Too little memory for the buffers ahead: read in turn.
+        } catch (const std::exception&) {
+            // No thread, descriptor or memory for the buffers ahead to be
+            // had (std::system_error, std::bad_alloc): read in turn.
         }
     }
     data_ = read_at_;

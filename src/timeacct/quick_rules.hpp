@@ -22,11 +22,15 @@ inline std::uint64_t load8(const char* p) noexcept {
     return word;
 }
 
+// The program runs on x86-64 only (the search's SSE2), so words are read
+// little-endian: byte k of the text in byte k of the word.
+static_assert(std::endian::native == std::endian::little);
+
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
 inline constexpr std::size_t kMarker = kElapsedTimeMarker.size();
 static_assert(kMarker == 4, "the marker is tested as one 32-bit word");
 
-// The marker as a little-endian word: byte k of it in byte k.
+// The marker as a word.
 inline constexpr std::uint32_t kMarkerWord = [] {
     std::uint32_t word = 0;
     for (std::size_t k = 0; k < kMarker; ++k)
@@ -48,34 +52,19 @@ inline std::uint64_t zero_bytes(std::uint64_t word) noexcept {
     return (word - kEachByte) & ~word & (kEachByte << 7);
 }
 
-// The first kElapsedTimeMarker of a text, eight places at a time where the
-// text is long enough, one at a time at its end; npos when there is none.
+// The first kElapsedTimeMarker of a text: the usual place looked at as one
+// word, any other by the plain search; npos when there is none.
 inline std::size_t find_marker(std::string_view text) noexcept {
     const char* p = text.data();
-    std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        if (text.size() >= kUsualMarkerAt + kMarker) {
-            std::uint32_t at_usual;
-            std::uint32_t one_to_four;
-            std::memcpy(&at_usual, p + kUsualMarkerAt, sizeof at_usual);
-            std::memcpy(&one_to_four, p + 1, sizeof one_to_four);
-            constexpr std::uint32_t kEachByte32 = 0x01010101U;
-            const std::uint32_t second_bytes =
-                one_to_four ^ (kEachByte32 * static_cast<unsigned char>(kElapsedTimeMarker[1]));
-            if (at_usual == kMarkerWord &&
-                ((second_bytes - kEachByte32) & ~second_bytes & (kEachByte32 << 7)) == 0)
-                return kUsualMarkerAt;
-        }
-        for (; i + 8 + kMarker - 1 <= text.size(); i += 8) {
-            std::uint64_t differ = 0;
-            for (std::size_t k = 0; k < kMarker; ++k)
-                differ |= load8(p + i + k) ^ (kEachByte * static_cast<unsigned char>(kElapsedTimeMarker[k]));
-            if (const std::uint64_t hits = zero_bytes(differ))
-                return i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-        }
+    if (text.size() >= kUsualMarkerAt + kMarker) {
+        std::uint32_t at_usual;
+        std::memcpy(&at_usual, p + kUsualMarkerAt, sizeof at_usual);
+        // No zero byte in the low half: no marker's second byte in bytes 1 to 4.
+        const std::uint64_t second_bytes =
+            load8(p + 1) ^ (kEachByte * static_cast<unsigned char>(kElapsedTimeMarker[1]));
+        if (at_usual == kMarkerWord && (zero_bytes(second_bytes) & 0x80808080U) == 0) return kUsualMarkerAt;
     }
-    const std::size_t found = text.substr(i).find(kElapsedTimeMarker);
-    return found == std::string_view::npos ? found : i + found;
+    return text.find(kElapsedTimeMarker);
 }
 
 // elapsed_time_field with the marker found by find_marker.
@@ -90,27 +79,22 @@ inline std::string_view elapsed_time_field(std::string_view disconnect_line) noe
 // -1 for any other field, which is read by the rule itself.
 inline std::int32_t usual_field(std::string_view field) noexcept {
     static_assert(kFieldLength == 8, "the field is read as one 64-bit word");
-    if constexpr (std::endian::native == std::endian::little) {
-        if (field.size() != kFieldLength) return -1;
-        // Bytes 0, 1, 3, 4, 6 and 7 must be digits; 2 and 5 are not examined.
-        constexpr std::uint64_t kDigitPlaces = 0xFFFF00FFFF00FFFFULL;
-        const std::uint64_t word = load8(field.data());
-        const std::uint64_t high = kEachByte * 0xF0;
-        const std::uint64_t threes = kEachByte * 0x30;
-        // High half 3, and still 3 with 6 added (so 0 to 9); a carry out of
-        // an unexamined byte can only make a digit fail, never a non-digit
-        // pass.
-        if ((((word & high) ^ threes) | (((word + kEachByte * 6) & high) ^ threes)) & kDigitPlaces) return -1;
-        // Each byte's low half, times ten, plus the next byte's: the three
-        // two-digit numbers in bytes 0, 3 and 6 with one multiplication. No
-        // byte overflows into the next (at most 15 * 10 + 15).
-        const std::uint64_t halves = word & (kEachByte * 0x0F);
-        const std::uint64_t pairs = halves * 10 + (halves >> 8);
-        return static_cast<std::int32_t>((pairs & 0xFF) | ((pairs >> 16) & 0xFF00) |
-                                         ((pairs >> 32) & 0xFF0000));
-    } else {
-        return -1;
-    }
+    if (field.size() != kFieldLength) return -1;
+    // Bytes 0, 1, 3, 4, 6 and 7 must be digits; 2 and 5 are not examined.
+    constexpr std::uint64_t kDigitPlaces = 0xFFFF00FFFF00FFFFULL;
+    const std::uint64_t word = load8(field.data());
+    const std::uint64_t high = kEachByte * 0xF0;
+    const std::uint64_t threes = kEachByte * 0x30;
+    // High half 3, and still 3 with 6 added (so 0 to 9); a carry out of
+    // an unexamined byte can only make a digit fail, never a non-digit
+    // pass.
+    if ((((word & high) ^ threes) | (((word + kEachByte * 6) & high) ^ threes)) & kDigitPlaces) return -1;
+    // Each byte's low half, times ten, plus the next byte's: the three
+    // two-digit numbers in bytes 0, 3 and 6 with one multiplication. No
+    // byte overflows into the next (at most 15 * 10 + 15).
+    const std::uint64_t halves = word & (kEachByte * 0x0F);
+    const std::uint64_t pairs = halves * 10 + (halves >> 8);
+    return static_cast<std::int32_t>((pairs & 0xFF) | ((pairs >> 16) & 0xFF00) | ((pairs >> 32) & 0xFF0000));
 }
 
 // elapsed_time_of_field with the usual field read straight from its bytes.

@@ -53,8 +53,6 @@ struct ReadAhead::Shared {
     std::condition_variable_any freed_;
     std::array<Buffer, kBuffers> buffers_;  // under the lock, as is what follows
     std::size_t next_taken_ = 0;
-    std::size_t held_ = kBuffers;    // the buffer taken last, none at first
-    std::size_t before_ = kBuffers;  // the one taken before it
     bool waited_for_ = false;
     bool in_read_ = false;
 };
@@ -143,8 +141,6 @@ char* ReadAhead::take(std::size_t& got, const std::function<void()>& before_wait
     }
     if (next.error != 0) throw_system_failure(next.error, "cannot read", s.name_);
     next.state = Shared::State::held;
-    s.before_ = s.held_;
-    s.held_ = s.next_taken_;
     s.next_taken_ = (s.next_taken_ + 1) % kBuffers;
     got = next.got;
     return next.storage.get() + s.offset_;
@@ -153,9 +149,10 @@ char* ReadAhead::take(std::size_t& got, const std::function<void()>& before_wait
 void ReadAhead::give_back() {
     Shared& s = *shared_;
     const std::lock_guard lock(s.mutex_);
-    if (s.before_ == kBuffers) return;
-    s.buffers_[s.before_].state = Shared::State::free;
-    s.before_ = kBuffers;
+    // Buffers are taken in ring order: the one before the last is two back.
+    Shared::Buffer& before = s.buffers_[(s.next_taken_ + kBuffers - 2) % kBuffers];
+    if (before.state != Shared::State::held) return;  // none yet, or given back
+    before.state = Shared::State::free;
     s.freed_.notify_one();
 }
 

@@ -46,51 +46,42 @@ inline std::uint64_t hits(const char* p, typename V::Vec first) {
     return out;
 }
 
-// The CRs of the bytes at p.
-template <class V>
-inline std::uint64_t crs(const char* p) {
-    std::uint64_t out = 0;
-    for (std::size_t k = 0; k < kSearchBlock; k += V::kBytes)
-        out |= V::bits(V::eq(V::load(p + k), V::splat(kCr))) << k;
-    return out;
-}
-
-// The bytes at p that can end a line or change it: CR, NUL and 26, and LF
-// where `kLf` is among them.
-template <class V, bool kWithLf>
-inline std::uint64_t stops(const char* p) {
+// The bytes at p that are kFirst or one of kOthers: the CRs that end the
+// lines wanted_lines takes, or the bytes that can end a line or change it.
+template <class V, char kFirst, char... kOthers>
+inline std::uint64_t any_of(const char* p) {
     std::uint64_t out = 0;
     for (std::size_t k = 0; k < kSearchBlock; k += V::kBytes) {
         const auto byte = V::load(p + k);
-        auto found = V::either(V::eq(byte, V::splat(kCr)),
-                               V::either(V::eq(byte, V::splat(kNul)), V::eq(byte, V::splat(kEndOfFile))));
-        if constexpr (kWithLf) found = V::either(found, V::eq(byte, V::splat(kLf)));
+        auto found = V::eq(byte, V::splat(kFirst));
+        ((found = V::either(found, V::eq(byte, V::splat(kOthers)))), ...);
         out |= V::bits(found) << k;
     }
     return out;
 }
 
-template <class V>
-std::size_t next_hit(const char* data, std::size_t from, std::size_t end, char first) {
-    const auto wanted = V::splat(first);
+// The first byte of [from, end) that `marks` (a block's marks) marks; `end`
+// when there is none.
+template <class Marks>
+std::size_t first_marked(const char* data, std::size_t from, std::size_t end, Marks marks) {
     for (std::size_t at = from; at < end; at += kSearchBlock) {
-        if (const std::uint64_t found = hits<V>(data + at, wanted)) {
-            const std::size_t hit = at + lowest(found);
-            return hit < end ? hit : end;
+        if (const std::uint64_t found = marks(data + at)) {
+            const std::size_t first = at + lowest(found);
+            return first < end ? first : end;
         }
     }
     return end;
 }
 
-template <class V, bool kWithLf>
-std::size_t next_stop(const char* data, std::size_t from, std::size_t end) {
-    for (std::size_t at = from; at < end; at += kSearchBlock) {
-        if (const std::uint64_t found = stops<V, kWithLf>(data + at)) {
-            const std::size_t stop = at + lowest(found);
-            return stop < end ? stop : end;
-        }
-    }
-    return end;
+template <class V>
+std::size_t next_hit(const char* data, std::size_t from, std::size_t end, char first) {
+    const auto wanted = V::splat(first);
+    return first_marked(data, from, end, [&](const char* p) { return hits<V>(p, wanted); });
+}
+
+template <class V, char... kSought>
+std::size_t next_of(const char* data, std::size_t from, std::size_t end) {
+    return first_marked(data, from, end, [](const char* p) { return any_of<V, kSought...>(p); });
 }
 
 // Every hit of a block is taken in turn; a wanted line's end is the first CR
@@ -105,24 +96,25 @@ WantedScan wanted_lines(const char* data, std::size_t from, std::size_t end, cha
     if (room == 0 || from >= end) return scan;
     std::size_t at = from;
     std::uint64_t found = hits<V>(data + at, wanted);
-    std::uint64_t ends = crs<V>(data + at);
+    std::uint64_t ends = any_of<V, kCr>(data + at);
+    // The marks of the block after; false at the end of the data.
+    const auto next_block = [&] {
+        at += kSearchBlock;
+        if (at >= end) return false;
+        found = hits<V>(data + at, wanted);
+        ends = any_of<V, kCr>(data + at);
+        return true;
+    };
     for (;;) {
-        while (found == 0) {
-            at += kSearchBlock;
-            if (at >= end) return scan;
-            found = hits<V>(data + at, wanted);
-            ends = crs<V>(data + at);
-        }
+        while (found == 0)
+            if (!next_block()) return scan;
         const std::size_t start = at + lowest(found);
         if (start >= end || data[start] != first) return scan;  // an odd byte: the reader's
         found &= found - 1;
         std::uint64_t after = ends & (~std::uint64_t{0} << (start - at));
         while (after == 0) {
-            if (found != 0) return scan;  // an odd byte inside the line
-            at += kSearchBlock;
-            if (at >= end) return scan;  // the buffer cuts the line
-            found = hits<V>(data + at, wanted);
-            ends = crs<V>(data + at);
+            if (found != 0) return scan;     // an odd byte inside the line
+            if (!next_block()) return scan;  // the buffer cuts the line
             after = ends;
         }
         const std::uint64_t cr = after & (~after + 1);
@@ -136,7 +128,8 @@ WantedScan wanted_lines(const char* data, std::size_t from, std::size_t end, cha
 
 template <class V>
 constexpr LineSearch search_of(SearchWidth width) {
-    return {width, &next_hit<V>, &next_stop<V, true>, &next_stop<V, false>, &wanted_lines<V>};
+    return {width, &next_hit<V>, &next_of<V, kCr, kLf, kNul, kEndOfFile>, &next_of<V, kCr, kNul, kEndOfFile>,
+            &wanted_lines<V>};
 }
 
 }  // namespace tollog::timeacct::search_expression
