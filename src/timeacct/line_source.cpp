@@ -136,9 +136,7 @@ std::span<const LineSpan> LineSource::wanted_lines(char first) {
     if (!searchable(first) || at_end()) return {};
     const WantedScan scan = search_.wanted_lines(data_, pos_, end_, first, batch_.data(), batch_.size());
     pos_ = scan.next;
-#ifdef TOLLOG_PATH_COUNTS
-    if (counts_ != nullptr) counts_->batched_lines += scan.count;
-#endif
+    counted(&PathCounts::batched_lines, scan.count);
     return {batch_.data(), scan.count};
 }
 

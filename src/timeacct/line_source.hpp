@@ -242,9 +242,9 @@ private:
     // read after them; false when none came (the physical end).
     bool refill();
 
-    void counted([[maybe_unused]] std::size_t PathCounts::*way) {
+    void counted([[maybe_unused]] std::size_t PathCounts::*way, [[maybe_unused]] std::size_t count = 1) {
 #ifdef TOLLOG_PATH_COUNTS
-        if (counts_ != nullptr) ++(counts_->*way);
+        if (counts_ != nullptr) counts_->*way += count;
 #endif
     }
 
