@@ -1,6 +1,6 @@
 // Each quick form held to the plain rule it stands in for: the field found
-// and read eight bytes at a time and the carry without branches, on tables
-// of cases and on random input.
+// at its usual place and read as one word, and the carry without branches,
+// on tables of cases and on random input.
 #include "timeacct/quick_rules.hpp"
 
 #include <gtest/gtest.h>
