@@ -1,15 +1,20 @@
 #include "timeacct/line_search.hpp"
 
-#include <emmintrin.h>
-
 #include <cstdint>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#define TOLLOG_X86_WIDTHS 1
+#endif
 
 #include "timeacct/search_expression.hpp"
 
 namespace tollog::timeacct {
 
+#ifdef TOLLOG_X86_WIDTHS
 // In a file of its own, compiled for AVX2 (src/timeacct/CMakeLists.txt).
 extern const LineSearch kAvx2LineSearch;
+#endif
 
 namespace {
 
@@ -26,6 +31,10 @@ struct Scalar {
     static std::uint64_t bits(Vec marks) { return marks & 1u; }
 };
 
+constexpr LineSearch kScalarLineSearch = search_expression::search_of<Scalar>(SearchWidth::scalar);
+constexpr SearchWidth kAll[] = {SearchWidth::scalar, SearchWidth::sse2, SearchWidth::avx2};
+
+#ifdef TOLLOG_X86_WIDTHS
 // 16 bytes at a time, with the SSE2 that every x86-64 processor has.
 struct Sse2 {
     using Vec = __m128i;
@@ -39,14 +48,16 @@ struct Sse2 {
     static std::uint64_t bits(Vec marks) { return static_cast<std::uint32_t>(_mm_movemask_epi8(marks)); }
 };
 
-constexpr LineSearch kScalarLineSearch = search_expression::search_of<Scalar>(SearchWidth::scalar);
 constexpr LineSearch kSse2LineSearch = search_expression::search_of<Sse2>(SearchWidth::sse2);
 
 bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
-
-constexpr SearchWidth kAll[] = {SearchWidth::scalar, SearchWidth::sse2, SearchWidth::avx2};
+#endif
 
 }  // namespace
+
+// Elsewhere than on x86-64 the search runs one byte at a time: the same
+// answers, without the vector widths.
+#ifdef TOLLOG_X86_WIDTHS
 
 SearchWidth widest_search_width() noexcept { return has_avx2() ? SearchWidth::avx2 : SearchWidth::sse2; }
 
@@ -56,5 +67,12 @@ const LineSearch& line_search(SearchWidth width) noexcept {
 }
 
 std::span<const SearchWidth> search_widths() noexcept { return {kAll, has_avx2() ? 3u : 2u}; }
+#else
+SearchWidth widest_search_width() noexcept { return SearchWidth::scalar; }
+
+const LineSearch& line_search(SearchWidth) noexcept { return kScalarLineSearch; }
+
+std::span<const SearchWidth> search_widths() noexcept { return {kAll, 1u}; }
+#endif
 
 }  // namespace tollog::timeacct

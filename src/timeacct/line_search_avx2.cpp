@@ -2,9 +2,10 @@
 // (CMakeLists.txt), and line_search.cpp calls it only where the processor
 // has it; it uses nothing but the search expression and the intrinsics, so
 // that no code compiled for AVX2 is shared with the rest of the program.
-#include <immintrin.h>
-
 #include "timeacct/search_expression.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
 
 namespace tollog::timeacct {
 namespace {
@@ -26,3 +27,5 @@ struct Avx2 {
 extern const LineSearch kAvx2LineSearch = search_expression::search_of<Avx2>(SearchWidth::avx2);
 
 }  // namespace tollog::timeacct
+
+#endif

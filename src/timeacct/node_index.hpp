@@ -33,7 +33,6 @@ public:
     }
 
 private:
-    static_assert(std::endian::native == std::endian::little, "a code's bytes are loaded as a word");
     static constexpr std::size_t kLongestKey = 7;
     static constexpr std::size_t kBuckets = 256;  // a power of two; at most 34 in use
     static constexpr std::size_t kMask = kBuckets - 1;
@@ -51,6 +50,7 @@ private:
         if (code.size() == 5) {
             std::uint32_t low;
             std::memcpy(&low, code.data(), sizeof low);
+            if constexpr (std::endian::native == std::endian::big) low = __builtin_bswap32(low);
             return key | low | byte(4);
         }
         for (std::size_t k = 0; k < code.size(); ++k) key |= byte(k);

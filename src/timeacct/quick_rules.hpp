@@ -16,15 +16,20 @@
 
 namespace tollog::timeacct::quick {
 
+// Words are read little-endian on any processor: byte k of the text in
+// byte k of the word.
 inline std::uint64_t load8(const char* p) noexcept {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     return word;
 }
-
-// The program runs on x86-64 only (the search's SSE2), so words are read
-// little-endian: byte k of the text in byte k of the word.
-static_assert(std::endian::native == std::endian::little);
+inline std::uint32_t load4(const char* p) noexcept {
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+    return word;
+}
 
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
 inline constexpr std::size_t kMarker = kElapsedTimeMarker.size();
@@ -57,8 +62,7 @@ inline std::uint64_t zero_bytes(std::uint64_t word) noexcept {
 inline std::size_t find_marker(std::string_view text) noexcept {
     const char* p = text.data();
     if (text.size() >= kUsualMarkerAt + kMarker) {
-        std::uint32_t at_usual;
-        std::memcpy(&at_usual, p + kUsualMarkerAt, sizeof at_usual);
+        const std::uint32_t at_usual = load4(p + kUsualMarkerAt);
         // No zero byte in the low half: no marker's second byte in bytes 1 to 4.
         const std::uint64_t second_bytes =
             load8(p + 1) ^ (kEachByte * static_cast<unsigned char>(kElapsedTimeMarker[1]));
