@@ -14,6 +14,9 @@
 
 namespace tollog::timeacct {
 
+// The byte that ends a file wherever it stands (line_source.hpp).
+inline constexpr char kEndOfFile = 26;
+
 inline constexpr std::size_t kSearchBlock = 64;
 inline constexpr std::size_t kSearchSlack = 2 * kSearchBlock;
 

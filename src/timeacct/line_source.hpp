@@ -144,7 +144,6 @@ public:
     void before_wait(std::function<void()> hook) { before_wait_ = std::move(hook); }
 
 private:
-    static constexpr char kEndOfFile = 26;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     static constexpr std::size_t kBatch = 256;
 

@@ -15,6 +15,7 @@
 #include "base/failure.hpp"
 #include "terminal/process/signal_watch.hpp"
 #include "terminal/process/termination_check.hpp"
+#include "timeacct/line_writer.hpp"
 #include "timeacct/link_walk.hpp"
 #include "timeacct/system_failure.hpp"
 
@@ -81,6 +82,12 @@ void limit_owning_group(std::string& acl, unsigned allowed) {
         if (static_cast<unsigned char>(acl[entry]) == kGroupObject && acl[entry + 1] == 0)
             acl[entry + 2] = static_cast<char>(static_cast<unsigned char>(acl[entry + 2]) & allowed);
     }
+}
+
+// Written in place, a file of other names would change under those too:
+// only a regular file with one link is.
+bool has_one_name(const struct stat& status) noexcept {
+    return S_ISREG(status.st_mode) && status.st_nlink == 1;
 }
 
 // Whether the current directory has the append-only attribute (chattr +a).
@@ -195,9 +202,8 @@ void ReplacementFile::rewrite_in_place(int create_error, std::span<const FileBei
         throw_system_failure(create_error, "cannot create", name_);
     struct stat status {};
     if (::fstat(earlier_.get(), &status) != 0) throw_system_failure(errno, "cannot open", name_);
-    // Written in place, a file of other names would change under those
-    // too, and a file being read would be read as it is written.
-    if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || is_one_of(identity_of(status), being_read))
+    // A file being read would be read as it is written.
+    if (!has_one_name(status) || is_one_of(identity_of(status), being_read))
         throw_system_failure(create_error, "cannot create", name_);
     way_ = Way::InPlace;
     fd_ = std::move(earlier_);
@@ -364,25 +370,23 @@ void ReplacementFile::rewrite_earlier_or_fail(int rename_error) {
         throw_system_failure(rename_error, "cannot replace", name_);
     struct stat earlier {};
     struct stat named {};
-    if (::fstat(earlier_.get(), &earlier) != 0 || !S_ISREG(earlier.st_mode) || earlier.st_nlink != 1 ||
+    if (::fstat(earlier_.get(), &earlier) != 0 || !has_one_name(earlier) ||
         ::lstat(name_.c_str(), &named) != 0 || identity_of(named) != identity_of(earlier))
         throw_system_failure(rename_error, "cannot replace", name_);
-    const int to = earlier_.get();
-    if (::ftruncate(to, 0) != 0) throw_system_failure(errno, "cannot write", name_);
-    char buffer[64 * 1024];
+    if (::ftruncate(earlier_.get(), 0) != 0) throw_system_failure(errno, "cannot write", name_);
+    // The bytes as they are, through the writer every monthly log is
+    // written with.
+    LineWriter copy(earlier_.get(), name_);
+    char buffer[kWriteBufferSize];
     for (off_t at = 0;;) {
         const ssize_t got = ::pread(fd_.get(), buffer, sizeof buffer, at);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw_system_failure(errno, "cannot write", name_);
         if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t n = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw_system_failure(n < 0 ? errno : ENOSPC, "cannot write", name_);
-            done += n;
-        }
+        copy.put_text({buffer, static_cast<std::size_t>(got)});
         at += got;
     }
+    copy.flush();
     placed_ = true;
     fd_.close();
     if (const int error = earlier_.close()) throw_system_failure(error, "cannot close", name_);

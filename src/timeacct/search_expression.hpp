@@ -23,7 +23,6 @@ namespace tollog::timeacct::search_expression {
 inline constexpr char kCr = '\r';
 inline constexpr char kLf = '\n';
 inline constexpr char kNul = '\0';
-inline constexpr char kEndOfFile = 26;
 
 inline std::size_t lowest(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_ctzll(bits)); }
 
