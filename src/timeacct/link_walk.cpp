@@ -11,10 +11,6 @@ namespace {
 // As many links as the system follows in one path.
 constexpr int kMaxLinks = 40;
 
-bool same_file(const struct stat& a, const struct stat& b) noexcept {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 }  // namespace
 
 bool passes_through_entry(std::string_view path, std::string_view name) {
@@ -29,7 +25,9 @@ bool passes_through_entry(std::string_view path, std::string_view name) {
         const std::string_view last =
             slash == std::string::npos ? std::string_view(step) : std::string_view(step).substr(slash + 1);
         struct stat holder {};
-        if (last == name && ::stat(directory.c_str(), &holder) == 0 && same_file(holder, here)) return true;
+        if (last == name && ::stat(directory.c_str(), &holder) == 0 && holder.st_dev == here.st_dev &&
+            holder.st_ino == here.st_ino)
+            return true;
 
         struct stat entry {};
         if (::lstat(step.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return false;

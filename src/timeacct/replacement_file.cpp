@@ -110,7 +110,7 @@ ReplacementFile::ReplacementFile(std::string name, std::span<const FileBeingRead
     // the name could not be replaced. Nothing is made there but a new name.
     const bool append_only = directory_is_append_only();
     if (entry && append_only) {
-        rewrite_in_place(EPERM, being_read);
+        rewrite_in_place(EPERM);
         return;
     }
     if (preferred == Way::Unnamed && make_unnamed()) {
@@ -118,7 +118,7 @@ ReplacementFile::ReplacementFile(std::string name, std::span<const FileBeingRead
     } else if (!append_only && make_named()) {
         way_ = Way::Named;
     } else {
-        rewrite_in_place(append_only ? EPERM : errno, being_read);
+        rewrite_in_place(append_only ? EPERM : errno);
         return;
     }
     take_earlier_protection();
@@ -171,40 +171,41 @@ bool ReplacementFile::make_unnamed() {
     return true;
 }
 
-bool ReplacementFile::make_named() {
-    const mode_t mode = earlier_.valid() ? 0600 : 0666;
+template <typename Make>
+int ReplacementFile::take_temporary_name(Make&& make) {
     TemporaryNames names;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        std::string temporary = names.next();
+        temporary_ = names.next();
         // Held for removal before it exists: no moment in which a crash
         // would leave it.
-        removal_.emplace(temporary);
-        FileDescriptor fd(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        if (fd.valid()) {
-            temporary_ = std::move(temporary);
-            fd_ = std::move(fd);
-            return true;
-        }
+        removal_.emplace(temporary_);
+        if (make(temporary_.c_str())) return 0;
         const int error = errno;
         removal_.reset();
-        if (error != EEXIST) {
-            errno = error;
-            return false;
-        }
+        temporary_.clear();
+        if (error != EEXIST) return error;
     }
-    errno = EEXIST;
-    return false;
+    return EEXIST;
 }
 
-void ReplacementFile::rewrite_in_place(int create_error, std::span<const FileBeingRead> being_read) {
+bool ReplacementFile::make_named() {
+    const mode_t mode = earlier_.valid() ? 0600 : 0666;
+    const int error = take_temporary_name([&](const char* temporary) {
+        fd_ = FileDescriptor(::open(temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        return fd_.valid();
+    });
+    errno = error;
+    return error == 0;
+}
+
+void ReplacementFile::rewrite_in_place(int create_error) {
+    // A file being read would be read as it is written.
     if (!earlier_.valid() || earlier_untouchable_ ||
         !(create_error == EACCES || create_error == EPERM || create_error == EROFS))
         throw_system_failure(create_error, "cannot create", name_);
     struct stat status {};
     if (::fstat(earlier_.get(), &status) != 0) throw_system_failure(errno, "cannot open", name_);
-    // A file being read would be read as it is written.
-    if (!has_one_name(status) || is_one_of(identity_of(status), being_read))
-        throw_system_failure(create_error, "cannot create", name_);
+    if (!has_one_name(status)) throw_system_failure(create_error, "cannot create", name_);
     way_ = Way::InPlace;
     fd_ = std::move(earlier_);
 }
@@ -257,22 +258,6 @@ void ReplacementFile::begin_writing() {
     begun_ = true;
 }
 
-void ReplacementFile::put_in_place() {
-    switch (way_) {
-        case Way::InPlace:
-            begin_writing();  // a month without records empties the file too
-            if (const int error = fd_.close()) throw_system_failure(error, "cannot close", name_);
-            placed_ = true;
-            return;
-        case Way::Unnamed:
-            place_unnamed();
-            return;
-        case Way::Named:
-            place_named();
-            return;
-    }
-}
-
 // Some file systems (NFS, FUSE) report a failed write-back only at a
 // close, and do so at the close of any descriptor of the file: a
 // duplicate's close tells, and the descriptor stays for the link and for
@@ -284,68 +269,51 @@ void ReplacementFile::check_written() const {
     if (::close(duplicate) != 0 && errno != EINTR) throw_system_failure(errno, "cannot close", name_);
 }
 
-void ReplacementFile::place_unnamed() {
+void ReplacementFile::put_in_place() {
+    if (way_ == Way::InPlace) {
+        begin_writing();  // a month without records empties the file too
+        if (const int error = fd_.close()) throw_system_failure(error, "cannot close", name_);
+        placed_ = true;
+        return;
+    }
     check_written();
     terminal::end_if_terminated();
     const std::string source = descriptor_path(fd_.get());
-    // Nothing at the name: the complete file takes it in one step.
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        finish_placing();
-        return;
-    }
-    if (errno != EEXIST) throw_system_failure(errno, "cannot replace", name_);
-    // Something stands there, which linkat does not replace: a name of the
-    // file's own first, renamed over it at once. Between the two, a
-    // terminating signal waits, so that only SIGKILL could leave the name;
-    // the earlier file, still open here, loses its blocks at its close,
-    // not inside the rename. And the writing out that a file system may
-    // start inside a rename over an existing file (ext4 does) starts here,
-    // before the name appears: a hint, whose failure changes nothing.
-    (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    int refused = 0;
-    {
-        const terminal::TerminationHeld held;
-        TemporaryNames names;
-        for (int attempt = 0;; ++attempt) {
-            if (attempt == kTries) throw_system_failure(EEXIST, "cannot replace", name_);
-            temporary_ = names.next();
-            removal_.emplace(temporary_);
-            if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                break;
-            const int error = errno;
-            removal_.reset();
-            if (error != EEXIST) throw_system_failure(error, "cannot replace", name_);
+    if (way_ == Way::Unnamed) {
+        // Nothing at the name: the complete file takes it in one step.
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            finish_placing();
+            return;
         }
-        refused = rename_temporary();
+        if (errno != EEXIST) throw_system_failure(errno, "cannot replace", name_);
+        // Something stands there, which linkat does not replace: a name of
+        // the file's own first, renamed over it at once. The writing out
+        // that a file system may start inside a rename over an existing
+        // file (ext4 does) starts here, before the name appears: a hint,
+        // whose failure changes nothing.
+        (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    settle(refused);
-}
-
-void ReplacementFile::place_named() {
-    check_written();
-    terminal::end_if_terminated();
+    // A terminating signal waits while the temporary name is made and
+    // renamed over the earlier file, so that only SIGKILL could leave the
+    // name; the earlier file, still open here, loses its blocks at its
+    // close, not inside the rename.
     int refused = 0;
     {
         const terminal::TerminationHeld held;
-        refused = rename_temporary();
+        if (way_ == Way::Unnamed) {
+            const int error = take_temporary_name([&](const char* temporary) {
+                return ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, temporary, AT_SYMLINK_FOLLOW) == 0;
+            });
+            if (error != 0) throw_system_failure(error, "cannot replace", name_);
+        }
+        // The temporary name is gone either way.
+        if (::rename(temporary_.c_str(), name_.c_str()) != 0) {
+            refused = errno;
+            ::unlink(temporary_.c_str());
+        }
+        temporary_.clear();
+        removal_.reset();
     }
-    settle(refused);
-}
-
-// 0, or the errno of a refused rename; the temporary name is gone either
-// way.
-int ReplacementFile::rename_temporary() noexcept {
-    int refused = 0;
-    if (::rename(temporary_.c_str(), name_.c_str()) != 0) {
-        refused = errno;
-        ::unlink(temporary_.c_str());
-    }
-    temporary_.clear();
-    removal_.reset();
-    return refused;
-}
-
-void ReplacementFile::settle(int refused) {
     if (refused != 0)
         rewrite_earlier_or_fail(refused);
     else

@@ -104,13 +104,13 @@ private:
     bool look_at_earlier(std::span<const FileBeingRead> being_read);
     bool make_unnamed();
     bool make_named();
-    void rewrite_in_place(int create_error, std::span<const FileBeingRead> being_read);
+    // Gives the new file a temporary name by make(name), which says false
+    // with errno set where it failed: 0, or the errno that ended the tries.
+    template <typename Make>
+    int take_temporary_name(Make&& make);
+    void rewrite_in_place(int create_error);
     void take_earlier_protection();
     void check_written() const;
-    void place_unnamed();
-    void place_named();
-    int rename_temporary() noexcept;
-    void settle(int refused);
     void finish_placing();
     void rewrite_earlier_or_fail(int rename_error);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 namespace tollog::timeacct {
+namespace {
 
 FailureCode failure_code_of(int error) noexcept {
     switch (error) {
@@ -33,13 +34,12 @@ FailureCode failure_code_of(int error) noexcept {
     }
 }
 
+}  // namespace
+
 void throw_system_failure(int error, std::string_view doing, std::string_view name) {
-    std::string what(doing);
-    what += " ";
-    what += name;
-    what += ": ";
     const std::string reason = std::strerror(error);
-    what += reason;
+    std::string what(doing);
+    what.append(" ").append(name).append(": ").append(reason);
     throw Failure(failure_code_of(error), what, std::string(name), reason);
 }
 
