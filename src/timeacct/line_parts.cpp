@@ -8,45 +8,26 @@ bool DisconnectParts::piece(std::string_view text) {
         taken_.append(text);
         return !taken_.full();
     }
-    // A marker that begins in the characters kept from before.
+    // The characters kept from before and the first of this piece: a
+    // marker that begins in the former ends in the latter.
     const std::string_view kept = tail_.view();
-    if (!kept.empty()) {
-        std::array<char, 2 * (kMarker - 1)> joint{};
-        std::memcpy(joint.data(), kept.data(), kept.size());
-        const std::size_t more = std::min(text.size(), kMarker - 1);
-        std::memcpy(joint.data() + kept.size(), text.data(), more);
-        const std::string_view window(joint.data(), kept.size() + more);
-        const std::size_t at = window.find(kElapsedTimeMarker);
-        if (at != std::string_view::npos && at < kept.size()) {
-            marked_ = true;
-            taken_.append(text.substr(at + kMarker - kept.size()));
-            return !taken_.full();
-        }
-    }
-    const std::size_t at = quick::find_marker(text);
-    if (at != std::string_view::npos) {
+    SmallText<2 * (kMarker - 1)> joint;
+    joint.assign(kept);
+    joint.append(text.substr(0, kMarker - 1));
+    std::size_t field = std::string_view::npos;  // where it begins in the piece
+    if (const std::size_t at = joint.view().find(kElapsedTimeMarker); at < kept.size())
+        field = at + kMarker - kept.size();
+    else if (const std::size_t marker = quick::find_marker(text); marker != std::string_view::npos)
+        field = marker + kMarker;
+    if (field != std::string_view::npos) {
         marked_ = true;
-        taken_.append(text.substr(at + kMarker));
+        taken_.append(text.substr(field));
         return !taken_.full();
     }
     // The last three characters of the line so far.
-    if (text.size() >= kMarker - 1) {
-        tail_.assign(text.substr(text.size() - (kMarker - 1)));
-    } else {
-        std::array<char, 2 * (kMarker - 1)> joint{};
-        if (!kept.empty()) std::memcpy(joint.data(), kept.data(), kept.size());
-        if (!text.empty()) std::memcpy(joint.data() + kept.size(), text.data(), text.size());
-        const std::size_t length = kept.size() + text.size();
-        const std::size_t keep = std::min(length, kMarker - 1);
-        tail_.assign(std::string_view(joint.data() + length - keep, keep));
-    }
+    const std::string_view last = text.size() >= kMarker - 1 ? text : joint.view();
+    tail_.assign(last.substr(last.size() - std::min(last.size(), kMarker - 1)));
     return true;
-}
-
-void DisconnectParts::end() {
-    const std::string_view head = head_.view();
-    code_ = head.size() <= 2 ? std::string_view{} : head.substr(2, 5);
-    field_ = marked_ ? taken_.view() : head.size() <= 3 ? std::string_view{} : head.substr(3, kFieldLength);
 }
 
 void DateLineCopy::decide() {

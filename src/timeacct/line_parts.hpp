@@ -77,13 +77,13 @@ public:
         return {line.size() <= 2 ? std::string_view{} : line.substr(2, 5), quick::elapsed_time_field(line)};
     }
 
-    void whole(std::string_view line) {
-        const Parts parts = of(line);
-        code_ = parts.code;
-        field_ = parts.field;
-    }
+    void whole(std::string_view line) { parts_ = of(line); }
     bool piece(std::string_view text);
-    void end();
+    void end() {
+        // Without a marker in the line, none is in its head either.
+        parts_ = of(head_.view());
+        if (marked_) parts_.field = taken_.view();
+    }
     void clear() {
         head_.clear();
         taken_.clear();
@@ -91,14 +91,13 @@ public:
         marked_ = false;
     }
 
-    std::string_view code() const { return code_; }
-    std::string_view field() const { return field_; }
+    std::string_view code() const { return parts_.code; }
+    std::string_view field() const { return parts_.field; }
 
 private:
     static constexpr std::size_t kMarker = kElapsedTimeMarker.size();
 
-    std::string_view code_;
-    std::string_view field_;
+    Parts parts_;
     // Of a line in pieces: characters 1 to 11 (the code, and the field when
     // there is no marker), the field after a marker, and the last three
     // characters while the marker is looked for.

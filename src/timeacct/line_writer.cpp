@@ -17,18 +17,13 @@ LineWriter::LineWriter(int fd, std::string name, std::size_t buffer_size)
       buffer_(new char[std::max<std::size_t>(buffer_size, 1)]),
       capacity_(std::max<std::size_t>(buffer_size, 1)) {}
 
-void LineWriter::write_line(std::string_view text) {
-    put(text);
-    put("\r\n");
-}
-
 void LineWriter::flush() {
     if (failed_) return;
     const std::size_t count = std::exchange(used_, 0);
     write_all(buffer_.get(), count);
 }
 
-void LineWriter::put(std::string_view bytes) {
+void LineWriter::put_text(std::string_view bytes) {
     if (bytes.size() > capacity_ - used_) {
         flush();
         if (bytes.size() >= capacity_) {
@@ -41,26 +36,20 @@ void LineWriter::put(std::string_view bytes) {
 }
 
 void LineWriter::write_all(const char* bytes, std::size_t count) {
-    if (count > 0 && before_first_write_) [[unlikely]] {
-        const std::function<void()> hook = std::exchange(before_first_write_, nullptr);
-        try {
-            hook();
-        } catch (...) {
-            failed_ = true;
-            used_ = 0;
-            throw;
+    try {
+        if (count > 0 && before_first_write_) [[unlikely]]
+            std::exchange(before_first_write_, nullptr)();
+        while (count > 0) {
+            const ssize_t done = ::write(fd_, bytes, count);
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) throw_system_failure(done < 0 ? errno : ENOSPC, "cannot write", name_);
+            bytes += done;
+            count -= static_cast<std::size_t>(done);
         }
-    }
-    while (count > 0) {
-        const ssize_t done = ::write(fd_, bytes, count);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) {
-            failed_ = true;
-            used_ = 0;
-            throw_system_failure(done < 0 ? errno : ENOSPC, "cannot write", name_);
-        }
-        bytes += done;
-        count -= static_cast<std::size_t>(done);
+    } catch (...) {
+        failed_ = true;
+        used_ = 0;
+        throw;
     }
 }
 

@@ -19,11 +19,14 @@ class LineWriter {
 public:
     LineWriter(int fd, std::string name, std::size_t buffer_size = kWriteBufferSize);
 
-    void write_line(std::string_view text);
+    void write_line(std::string_view text) {
+        put_text(text);
+        end_line();
+    }
     // A line written in pieces: its text, in as many calls as it comes in,
     // then its end.
-    void put_text(std::string_view text) { put(text); }
-    void end_line() { put("\r\n"); }
+    void put_text(std::string_view text);
+    void end_line() { put_text("\r\n"); }
     // Writes out what is buffered; a Failure when that fails.
     void flush();
     bool failed() const noexcept { return failed_; }
@@ -32,7 +35,6 @@ public:
     void before_first_write(std::function<void()> hook) { before_first_write_ = std::move(hook); }
 
 private:
-    void put(std::string_view bytes);
     void write_all(const char* bytes, std::size_t count);
 
     int fd_;

@@ -5,7 +5,6 @@
 
 #include "base/failure.hpp"
 #include "screenkit/key_wait.hpp"
-#include "timeacct/cut_off_record.hpp"
 #include "timeacct/line_parts.hpp"
 #include "timeacct/month_box.hpp"
 #include "timeacct/record_rules.hpp"
@@ -29,8 +28,7 @@ std::size_t extract_monthly_log(FileTable& files, std::string_view month) {
     DateLineCopy date(match, files.writer(kWriteChannel));
     LineCopy disconnect(files.writer(kWriteChannel));
     try {
-        scan_telling_cut_off_record(
-            [&] { scan_call_records(files, match, date, disconnect, [&records] { ++records; }); });
+        scan_call_records(files, match, date, disconnect, [&records] { ++records; });
     } catch (const Failure& failure) {
         // A record cut off by the end of the call log: the records copied
         // before it and its date line are this month's log, so it replaces

@@ -9,7 +9,6 @@
 #include "screenkit/key_wait.hpp"
 #include "screenkit/number_text.hpp"
 #include "screenkit/text_field.hpp"
-#include "timeacct/cut_off_record.hpp"
 #include "timeacct/line_parts.hpp"
 #include "timeacct/month_box.hpp"
 #include "timeacct/quick_rules.hpp"
@@ -91,12 +90,10 @@ MonthlyTotal count_monthly_total(FileTable& files, std::string_view match, Month
         const RefillHook hook(files, [&] { sink.before_read(); });
         DateHead date(match);
         DisconnectParts disconnect;
-        scan_telling_cut_off_record([&] {
-            scan_call_records(files, match, date, disconnect, [&] {
-                quick::add_to_totals(total.totals, quick::elapsed_time_of_field(disconnect.field()));
-                const bool days_changed = total.days.take(date.day());
-                sink.counted(total, days_changed);
-            });
+        scan_call_records(files, match, date, disconnect, [&] {
+            quick::add_to_totals(total.totals, quick::elapsed_time_of_field(disconnect.field()));
+            const bool days_changed = total.days.take(date.day());
+            sink.counted(total, days_changed);
         });
     }
     files.close(kReadChannel);

@@ -5,7 +5,6 @@
 #include <string_view>
 
 namespace tollog::timeacct {
-namespace {
 
 // The table of city nodes, each pair's city name before its node code, in
 // four groups of comma-separated values: pairs 1..8, 9..16, 17..24, 25..34.
@@ -26,43 +25,24 @@ constexpr std::array<std::string_view, 4> kNodeTable = {
     "\tSeattle, WASEA, St. Louis, MOSLO, Tampa, FLTAM, Wash DC, DCWAS",
 };
 
-// Reads the comma-separated values of the table one after the other, across
-// the groups. A value is its text up to the next comma (or the end of its
-// group) without the blanks, tabs and line feeds in front of it and the
-// blanks behind it; letter case, inner blanks and dots stay.
-class TableReader {
-public:
-    std::string_view next() {
-        if (group_done_) {
-            rest_ = kNodeTable[group_++];
-            group_done_ = false;
-        }
-        const std::size_t comma = rest_.find(',');
-        std::string_view value = rest_.substr(0, comma);
-        if (comma == std::string_view::npos) {
-            group_done_ = true;
-        } else {
-            rest_.remove_prefix(comma + 1);
-        }
-        value.remove_prefix(std::min(value.find_first_not_of(" \t\n"), value.size()));
-        value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));
-        return value;
-    }
-
-private:
-    std::size_t group_ = 0;
-    std::string_view rest_;
-    bool group_done_ = true;
-};
-
-}  // namespace
-
+// The table's values are read one after the other, across the groups, a
+// city name then its node code. A value is its text up to the next comma
+// (or the end of its group) without the blanks, tabs and line feeds in
+// front of it and the blanks behind it; letter case, inner blanks and dots
+// stay.
 void load_node_table(NodeTexts& city_names, NodeTexts& node_codes) {
-    TableReader table;
-    for (int k = 1; k <= kNodes; ++k) {
-        const auto slot = static_cast<std::size_t>(k);
-        city_names[slot] = table.next();
-        node_codes[slot] = table.next();
+    std::size_t value = 0;
+    for (std::string_view rest : kNodeTable) {
+        for (bool more = true; more;) {
+            const std::size_t comma = rest.find(',');
+            more = comma != std::string_view::npos;
+            std::string_view text = rest.substr(0, comma);
+            rest.remove_prefix(more ? comma + 1 : rest.size());
+            text.remove_prefix(std::min(text.find_first_not_of(" \t\n"), text.size()));
+            text.remove_suffix(text.size() - (text.find_last_not_of(' ') + 1));
+            (value % 2 == 0 ? city_names : node_codes)[value / 2 + 1] = text;
+            ++value;
+        }
     }
 }
 

@@ -51,58 +51,44 @@ std::string ask_month(Console& con) {
                         .background = kBoxColours.background,
                         .shadow_mode = 2};  // on the right
     screenkit::paint_framed_box(con, box);
-    const float base_row = box.top_row;
-    const float base_column = box.left_column;
-
     con.set_colours(kBoxColours);
-    print_line_at(con, base_row + 2, base_column + 5, "What month do you want to use..(01...12)..");
+    print_line_at(con, box.top_row + 2, box.left_column + 5, "What month do you want to use..(01...12)..");
     con.set_colours(kWarningColours);
-    print_line_at(con, base_row + 4, base_column + 10, "MUST HAVE ALREADY CREATED MONTHLY LOG !!!");
+    print_line_at(con, box.top_row + 4, box.left_column + 10, "MUST HAVE ALREADY CREATED MONTHLY LOG !!!");
     // The "? " of the entry lands on the last two dots of the question.
     con.set_colours(kBoxColours);
-    con.move_cursor(base_row + 2, base_column + 45);
+    con.move_cursor(box.top_row + 2, box.left_column + 45);
     return screenkit::console_input(con);
 }
-
-// The last node of the listing's first and second column.
-constexpr int kEndOfFirstColumn = 12;
-constexpr int kEndOfSecondColumn = 24;
 
 // The listing box with three columns of nodes (1..12, 13..24, 25..34), each
 // under its own headings, every node's hours and minutes beside its name.
 // Seconds are never shown.
 void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& times) {
+    struct Column {
+        int first;
+        int last;
+        float offset;
+    };
+    constexpr std::array<Column, 3> kColumns{{{1, 12, 1}, {13, 24, 25}, {25, kNodes, 50}}};
     const BoxValues box = kListingBox;
     screenkit::paint_framed_box(con, box);
-    float base_row = box.top_row;
-    float base_column = box.left_column;
-
-    float block_offset = 1;
-    float block_row = 0;
     con.set_colours(kBoxColours);
-    print_line_at(con, base_row + 2, base_column + 20, "Complete Listing Log (time on each node)...........");
+    print_line_at(con, box.top_row + 2, box.left_column + 20,
+                  "Complete Listing Log (time on each node)...........");
 
-    base_row += 5;
-    base_column += 3;
-    for (int k = 1; k <= kNodes; ++k) {
-        const auto slot = static_cast<std::size_t>(k);
-        if (block_row == 0) {
-            print_line_at(con, base_row - 1, base_column + block_offset, "City          Hrs-mins");
-            print_line_at(con, base_row, base_column + block_offset, "-----------   --------");
-        }
-        const TimeTotals& total = times.totals[slot];
-        const std::string time_text =
-            screenkit::number_text(total.hours) + ":" + screenkit::number_text(total.minutes);
-        block_row += 1;
-        print_line_at(con, base_row + block_row, base_column + block_offset, city_names[slot]);
-        print_line_at(con, base_row + block_row, base_column + block_offset + 15, time_text);
-        if (k == kEndOfFirstColumn) {
-            block_row = 0;
-            block_offset = 25;
-        }
-        if (k == kEndOfSecondColumn) {
-            block_row = 0;
-            block_offset = 50;
+    const float heading_row = box.top_row + 5;
+    for (const Column& column : kColumns) {
+        const float left = box.left_column + 3 + column.offset;
+        print_line_at(con, heading_row - 1, left, "City          Hrs-mins");
+        print_line_at(con, heading_row, left, "-----------   --------");
+        for (int k = column.first; k <= column.last; ++k) {
+            const auto slot = static_cast<std::size_t>(k);
+            const TimeTotals& total = times.totals[slot];
+            const float row = heading_row + static_cast<float>(k - column.first + 1);
+            print_line_at(con, row, left, city_names[slot]);
+            print_line_at(con, row, left + 15,
+                          screenkit::number_text(total.hours) + ":" + screenkit::number_text(total.minutes));
         }
     }
 }
@@ -118,10 +104,8 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
     const auto count = [&](std::string_view code, std::string_view field) {
         const int node = nodes.find(code);
         if (node == 0) return;
-        const auto slot = static_cast<std::size_t>(node);
-        const ElapsedTime record = quick::elapsed_time_of_field(field);
-        times.last_record[slot] = record;
-        quick::add_to_totals(times.totals[slot], record);
+        quick::add_to_totals(times.totals[static_cast<std::size_t>(node)],
+                             quick::elapsed_time_of_field(field));
     };
     // Half the lines of a monthly log are disconnect lines: most are found
     // many at a time, the others one by one, and all are counted in one

@@ -11,10 +11,9 @@
 
 namespace tollog::timeacct {
 
-// The working arrays of one listing, slot k for node k, slot 0 unused;
-// every number starts at 0.
+// The time totals of one listing, slot k for node k, slot 0 unused; every
+// number starts at 0.
 struct NodeTimes {
-    std::array<ElapsedTime, kNodes + 1> last_record{};
     std::array<TimeTotals, kNodes + 1> totals{};
 };
 

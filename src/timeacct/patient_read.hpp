@@ -8,9 +8,9 @@ namespace tollog::timeacct {
 
 // Reads up to `size` bytes from the file at its position; 0 at its end. A
 // FIFO ends once a writer has come and all writers have gone, as for a
-// reader that waited for a writer at the open. A
-// read that has to wait (a FIFO without a writer yet or whose writer sends nothing, a file not
-// in the cache on slow media) first calls `before_wait`, so that what the
+// reader that waited for a writer at the open. A read that has to wait (a
+// FIFO without a writer yet or whose writer sends nothing, a file not in
+// the cache on slow media) first calls `before_wait`, so that what the
 // screen holds back is shown before the wait, and then waits in a way that
 // a terminating signal ends (ProgramExit). A read that does not wait costs
 // what a plain read costs. `name` is for the failure of a read that fails.

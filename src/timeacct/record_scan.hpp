@@ -1,7 +1,9 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "base/failure.hpp"
 #include "timeacct/file_table.hpp"
 #include "timeacct/record_rules.hpp"
 
@@ -21,8 +23,9 @@ inline void open_call_log(FileTable& files) { files.open_for_reading(kCallLogNam
 // it was a date line of the month. Both sinks are cleared before each line.
 //
 // The search for the disconnect line makes no end-of-file test: a record
-// cut off by the end of the call log fails after its date line has been
-// handed on, which is what the operations show and write.
+// cut off by the end of the call log fails (InputPastEnd, told as that
+// record) after its date line has been handed on, which is what the
+// operations show and write. No other read of the scan goes past the end.
 template <typename DateSink, typename DisconnectSink, typename OnRecord>
 void scan_call_records(FileTable& files, std::string_view match, DateSink& date, DisconnectSink& disconnect,
                        OnRecord&& on_record) {
@@ -38,8 +41,14 @@ void scan_call_records(FileTable& files, std::string_view match, DateSink& date,
         if (!date.is_date_line()) continue;
 
         disconnect.clear();
-        // The end of the file came first: reading on fails past its end.
-        if (!lines.take_next(kDisconnectPrefix.front(), disconnect)) lines.fail_past_end();
+        if (!lines.take_next(kDisconnectPrefix.front(), disconnect)) {
+            try {
+                lines.fail_past_end();
+            } catch (Failure& failure) {
+                failure.tell(std::string(kCallLogName), "the last record has no disconnect line");
+                throw;
+            }
+        }
         on_record();
     }
 }
