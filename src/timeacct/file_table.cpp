@@ -60,13 +60,11 @@ std::size_t FileTable::free_slot(int channel) const {
     return slot;
 }
 
-void FileTable::throw_not_readable(int channel) const {
-    if (writers_[slot_of(channel)]) throw Failure(FailureCode::BadFileMode, "channel is open for writing");
-    throw Failure(FailureCode::BadFileName, "channel is not open");
-}
-
-void FileTable::throw_not_writable(int channel) const {
-    if (readers_[slot_of(channel)]) throw Failure(FailureCode::BadFileMode, "channel is open for reading");
+void FileTable::throw_not_open_for(bool reading, int channel) const {
+    const std::size_t slot = slot_of(channel);
+    if (reading ? writers_[slot] != nullptr : readers_[slot] != nullptr)
+        throw Failure(FailureCode::BadFileMode,
+                      reading ? "channel is open for writing" : "channel is open for reading");
     throw Failure(FailureCode::BadFileName, "channel is not open");
 }
 
@@ -152,11 +150,9 @@ void FileTable::close_all() {
 }
 
 void FileTable::close_all_quietly() noexcept {
-    for (const std::size_t slot : {std::size_t{0}, std::size_t{1}}) {
-        readers_[slot].reset();
-        refill_hooks_[slot] = nullptr;
-        writers_[slot].reset();
-    }
+    readers_ = {};
+    refill_hooks_ = {};
+    writers_ = {};
 }
 
 bool FileTable::is_open(int channel) const noexcept {

@@ -44,26 +44,21 @@ public:
     // An existing file; its first line is read next. Read-only: the file is
     // never written, renamed or deleted.
     void open_for_reading(std::string_view name, int channel);
-    // A new file, made apart from the file of that name (ReplacementFile):
-    // that file, if any, is replaced when the channel is closed with
-    // close() or close_all(), and stays exactly as it was when the channel
-    // is abandoned (a failed write, close_all_quietly(), the end of the
-    // table). An earlier file this user may not write fails here and
-    // stays, and so does an entry through which the name of a file being
-    // read leads (TOLLOG.TIM a symbolic link to this name). In a directory
-    // this user may not write, an earlier file that the user may write (one
-    // link, not a file being read) is rewritten in place instead: emptied
-    // at the first write, it keeps what was written when the channel is
-    // abandoned.
+    // A new file, made apart from the file of that name by ReplacementFile
+    // (which says what it refuses, before anything is written, and when it
+    // rewrites the earlier file in place instead), with the files being
+    // read on the other channel. The earlier file is replaced when the
+    // channel is closed with close() or close_all(), and stays exactly as
+    // it was when the channel is abandoned (a failed write,
+    // close_all_quietly(), the end of the table); one rewritten in place
+    // keeps what was written.
     void open_for_writing(std::string_view name, int channel);
-    // True when no byte is left or the next byte is 26 (Ctrl-Z).
-    bool end_of_file(int channel) { return reader(channel).at_end(); }
     // The lines of a channel open for reading (line_source.hpp).
     LineSource& reader(int channel) {
         const auto slot = static_cast<std::size_t>(channel - 1);
         if (slot < kChannels && readers_[slot]) [[likely]]
             return *readers_[slot];
-        throw_not_readable(channel);
+        throw_not_open_for(true, channel);
     }
     // The reader of the channel calls the hook before each read from its
     // file and before a read past its end fails, after the check that ends
@@ -80,13 +75,11 @@ public:
     // after a stop, a resized window). For the files opened from now on.
     void before_wait(std::function<void()> hook) { before_wait_ = std::move(hook); }
 
-    // The text followed by CR LF.
-    void write_line(int channel, std::string_view text) { writer(channel).write_line(text); }
     LineWriter& writer(int channel) {
         const auto slot = static_cast<std::size_t>(channel - 1);
         if (slot < kChannels && writers_[slot]) [[likely]]
             return writers_[slot]->lines;
-        throw_not_writable(channel);
+        throw_not_open_for(false, channel);
     }
     // Nothing happens when the channel is not open. A file being written is
     // written out completely and put in place; a write error surfaces here
@@ -119,8 +112,8 @@ private:
     };
 
     std::size_t free_slot(int channel) const;
-    [[noreturn]] void throw_not_readable(int channel) const;
-    [[noreturn]] void throw_not_writable(int channel) const;
+    // The failure of a channel not open for reading (`reading`) or writing.
+    [[noreturn]] void throw_not_open_for(bool reading, int channel) const;
 
     ReadOptions options_;
     std::array<std::unique_ptr<LineSource>, kChannels> readers_;

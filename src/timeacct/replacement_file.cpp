@@ -25,31 +25,7 @@ namespace {
 constexpr int kTries = 100;
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 
-std::string random_suffix(std::mt19937_64& bits) {
-    static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string suffix(10, '0');
-    for (char& c : suffix) c = kLetters[bits() % (sizeof kLetters - 1)];
-    return suffix;
-}
-
-// Names for temporary files: ".tollog-" and ten random letters.
-class TemporaryNames {
-public:
-    TemporaryNames()
-        : bits_((std::uint64_t{seed_()} << 32) ^ seed_() ^ static_cast<std::uint64_t>(::getpid())) {}
-    std::string next() { return ".tollog-" + random_suffix(bits_); }
-
-private:
-    std::random_device seed_;
-    std::mt19937_64 bits_;
-};
-
 FileIdentity identity_of(const struct stat& status) noexcept { return {status.st_dev, status.st_ino}; }
-
-bool is_one_of(const FileIdentity& file, std::span<const FileBeingRead> files) noexcept {
-    return std::any_of(files.begin(), files.end(),
-                       [&file](const FileBeingRead& read) { return read.identity == file; });
-}
 
 // The name under which the process reaches an open file, unnamed or not.
 std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -113,9 +89,12 @@ ReplacementFile::ReplacementFile(std::string name, std::span<const FileBeingRead
         rewrite_in_place(EPERM);
         return;
     }
-    if (preferred == Way::Unnamed && make_unnamed()) {
+    // For this user alone until it has the earlier file's protection; with
+    // none to take, the mode of an ordinary new file.
+    const mode_t mode = earlier_.valid() ? 0600 : 0666;
+    if (preferred == Way::Unnamed && make_unnamed(mode)) {
         way_ = Way::Unnamed;
-    } else if (!append_only && make_named()) {
+    } else if (!append_only && make_named(mode)) {
         way_ = Way::Named;
     } else {
         rewrite_in_place(append_only ? EPERM : errno);
@@ -144,7 +123,8 @@ bool ReplacementFile::look_at_earlier(std::span<const FileBeingRead> being_read)
     // Opening a file for writing is what tells whether this user may write
     // it (its mode, its ACL, a read-only mount); nothing is written yet. A
     // file being read is only read, even to look at it.
-    earlier_untouchable_ = is_one_of(identity_of(named), being_read);
+    earlier_untouchable_ = std::ranges::any_of(
+        being_read, [&](const FileBeingRead& file) { return file.identity == identity_of(named); });
     const int access = earlier_untouchable_ ? O_RDONLY : O_WRONLY;
     earlier_ = FileDescriptor(::open(name_.c_str(), access | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (!earlier_.valid()) throw_system_failure(errno, "cannot open", name_);
@@ -157,11 +137,10 @@ bool ReplacementFile::look_at_earlier(std::span<const FileBeingRead> being_read)
     return true;
 }
 
-bool ReplacementFile::make_unnamed() {
+bool ReplacementFile::make_unnamed(mode_t mode) {
     // Any failure here (a file system or kernel without O_TMPFILE, a
     // directory this user may not write) is met again, or not, on the
     // named way, which then tells.
-    const mode_t mode = earlier_.valid() ? 0600 : 0666;
     FileDescriptor fd(::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, mode));
     if (!fd.valid()) return false;
     // An unnamed file that the process could not name later is no use:
@@ -173,9 +152,13 @@ bool ReplacementFile::make_unnamed() {
 
 template <typename Make>
 int ReplacementFile::take_temporary_name(Make&& make) {
-    TemporaryNames names;
+    static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::random_device seed;
+    std::mt19937_64 bits((std::uint64_t{seed()} << 32) ^ seed() ^ static_cast<std::uint64_t>(::getpid()));
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        temporary_ = names.next();
+        // ".tollog-" and ten random letters.
+        temporary_ = ".tollog-";
+        for (int letter = 0; letter < 10; ++letter) temporary_ += kLetters[bits() % (sizeof kLetters - 1)];
         // Held for removal before it exists: no moment in which a crash
         // would leave it.
         removal_.emplace(temporary_);
@@ -188,8 +171,7 @@ int ReplacementFile::take_temporary_name(Make&& make) {
     return EEXIST;
 }
 
-bool ReplacementFile::make_named() {
-    const mode_t mode = earlier_.valid() ? 0600 : 0666;
+bool ReplacementFile::make_named(mode_t mode) {
     const int error = take_temporary_name([&](const char* temporary) {
         fd_ = FileDescriptor(::open(temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
         return fd_.valid();

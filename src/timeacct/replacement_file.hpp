@@ -102,8 +102,8 @@ private:
     void refuse_a_name_being_read(std::span<const FileBeingRead> being_read) const;
     // Whether anything stands at the name.
     bool look_at_earlier(std::span<const FileBeingRead> being_read);
-    bool make_unnamed();
-    bool make_named();
+    bool make_unnamed(mode_t mode);
+    bool make_named(mode_t mode);
     // Gives the new file a temporary name by make(name), which says false
     // with errno set where it failed: 0, or the errno that ended the tries.
     template <typename Make>
@@ -123,7 +123,7 @@ private:
     FileDescriptor earlier_;
     bool earlier_untouchable_ = false;
     std::optional<std::string> earlier_acl_;
-    std::string temporary_;  // Way::Named
+    std::string temporary_;  // the new file's own name, while it has one
     std::optional<terminal::AbruptEndRemoval> removal_;
     bool begun_ = false;
     bool placed_ = false;

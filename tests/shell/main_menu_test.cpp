@@ -371,7 +371,8 @@ TEST(MainMenuLoop, RecoveryClosesTheFilesTheFailedWorkLeftOpen) {
     shell.ops.monthly_total_report = [&](Console&, FileTable& files) {
         files.open_for_reading("TOLLOG.TIM", timeacct::kReadChannel);
         files.open_for_writing("TOLLOG3.LOG", timeacct::kWriteChannel);
-        files.write_line(timeacct::kWriteChannel, testing::read_line(files.reader(timeacct::kReadChannel)));
+        files.writer(timeacct::kWriteChannel)
+            .write_line(testing::read_line(files.reader(timeacct::kReadChannel)));
         ++failing_reads;
         testing::read_line(files.reader(timeacct::kReadChannel));  // past the end
         ADD_FAILURE() << "reading past the end did not fail";

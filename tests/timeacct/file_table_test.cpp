@@ -30,7 +30,7 @@ TEST(FileTable, ReadsTheLinesOfAFile) {
     FileTable files;
     files.open_for_reading("TOLLOG.TIM", kReadChannel);
     std::vector<std::string> lines;
-    while (!files.end_of_file(kReadChannel))
+    while (!files.reader(kReadChannel).at_end())
         lines.emplace_back(testing::read_line(files.reader(kReadChannel)));
     EXPECT_EQ(lines, (std::vector<std::string>{"3/01/87", "x", "D 00:01:02:03"}));
     EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(kReadChannel)); }), FailureCode::InputPastEnd);
@@ -99,14 +99,14 @@ TEST(FileTable, ChannelsOutOfUseFail) {
     dir.write_file("a", "first\r\n");
     FileTable files;
     EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(1)); }), FailureCode::BadFileName);
-    EXPECT_EQ(failure_of([&] { files.end_of_file(2); }), FailureCode::BadFileName);
-    EXPECT_EQ(failure_of([&] { files.write_line(2, "x"); }), FailureCode::BadFileName);
+    EXPECT_EQ(failure_of([&] { files.reader(2).at_end(); }), FailureCode::BadFileName);
+    EXPECT_EQ(failure_of([&] { files.writer(2).write_line("x"); }), FailureCode::BadFileName);
     EXPECT_EQ(failure_of([&] { files.open_for_reading("a", 3); }), FailureCode::BadFileName);
     EXPECT_EQ(failure_of([&] { files.open_for_reading("a", 0); }), FailureCode::BadFileName);
     EXPECT_FALSE(files.is_open(3));
     files.open_for_reading("a", 1);
     files.open_for_writing("w", 2);
-    EXPECT_EQ(failure_of([&] { files.write_line(1, "x"); }), FailureCode::BadFileMode);
+    EXPECT_EQ(failure_of([&] { files.writer(1).write_line("x"); }), FailureCode::BadFileMode);
     EXPECT_EQ(failure_of([&] { testing::read_line(files.reader(2)); }), FailureCode::BadFileMode);
     EXPECT_EQ(dir.read_file("a"), "first\r\n");
 }
@@ -116,10 +116,10 @@ TEST(FileTable, WritesLinesWithCrLf) {
     const std::string long_line(200'000, 'y');  // more than the write buffer
     FileTable files;
     files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
-    files.write_line(kWriteChannel, "5/01/87");
-    files.write_line(kWriteChannel, "");
-    files.write_line(kWriteChannel, long_line);
-    files.write_line(kWriteChannel, "D\n\rx"s);
+    files.writer(kWriteChannel).write_line("5/01/87");
+    files.writer(kWriteChannel).write_line("");
+    files.writer(kWriteChannel).write_line(long_line);
+    files.writer(kWriteChannel).write_line("D\n\rx"s);
     files.close(kWriteChannel);
     EXPECT_FALSE(files.is_open(kWriteChannel));
     EXPECT_TRUE(dir.read_file("TOLLOG05.LOG") == "5/01/87\r\n\r\n" + long_line + "\r\nD\n\rx\r\n");
@@ -135,7 +135,7 @@ TEST(FileTable, ClosingReplacesTheFileOfThatName) {
     const mode_t umask_before = ::umask(022);
     FileTable files;
     files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
-    files.write_line(kWriteChannel, std::string(100'000, 'n'));
+    files.writer(kWriteChannel).write_line(std::string(100'000, 'n'));
     EXPECT_EQ(dir.read_file("TOLLOG05.LOG"), "old content\r\nmore\r\n") << "not touched before the close";
     EXPECT_EQ(dir.listing(), "TOLLOG05.LOG\n") << "the new file has no name yet";
     files.close_all();
@@ -187,7 +187,7 @@ TEST(FileTable, ALinkAtTheNameIsReplacedNotWrittenThrough) {
         FileTable files;
         files.open_for_reading("TOLLOG.TIM", kReadChannel);
         files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
-        files.write_line(kWriteChannel, testing::read_line(files.reader(kReadChannel)));
+        files.writer(kWriteChannel).write_line(testing::read_line(files.reader(kReadChannel)));
         files.close_all();
 
         EXPECT_EQ(outer.read_file("work/TOLLOG.TIM"), call_log);
@@ -276,7 +276,7 @@ TEST(FileTable, AnEntryTheCallLogsNameLeadsToIsNotReplaced) {
             EXPECT_EQ(dir.listing(), listing);
         } else {
             files.open_for_writing("TOLLOG03.LOG", kWriteChannel);
-            files.write_line(kWriteChannel, "new");
+            files.writer(kWriteChannel).write_line("new");
             files.close_all();
             EXPECT_EQ(dir.read_file("TOLLOG03.LOG"), "new\r\n");
         }
@@ -324,8 +324,9 @@ TEST(FileTable, AFullDiskFailsNoLaterThanTheCloseAndKeepsTheEarlierFile) {
         testing::FileSizeLimit limit(4096);
         files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
         const auto code = failure_of([&] {
-            for (std::size_t i = 0; i < lines; ++i) files.write_line(kWriteChannel, "D 12345 00:01:02:03");
-            files.write_line(kWriteChannel, std::string(5000, 'x'));
+            for (std::size_t i = 0; i < lines; ++i)
+                files.writer(kWriteChannel).write_line("D 12345 00:01:02:03");
+            files.writer(kWriteChannel).write_line(std::string(5000, 'x'));
             files.close(kWriteChannel);
         });
         EXPECT_EQ(code, FailureCode::DiskFull);
@@ -344,7 +345,7 @@ TEST(FileTable, CloseAllClosesEveryChannelAndRaisesTheWriteFailure) {
     testing::FileSizeLimit limit(1);
     files.open_for_reading("TOLLOG.TIM", kReadChannel);
     files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
-    files.write_line(kWriteChannel, "a");
+    files.writer(kWriteChannel).write_line("a");
     EXPECT_EQ(failure_of([&] { files.close_all(); }), FailureCode::DiskFull);
     EXPECT_FALSE(files.is_open(kReadChannel));
     EXPECT_FALSE(files.is_open(kWriteChannel));
@@ -358,7 +359,7 @@ TEST(FileTable, AFailedRenameKeepsWhatStandsThere) {
     std::filesystem::create_directory(dir.path() / "TOLLOG05.LOG");
     FileTable files;
     files.open_for_writing("TOLLOG05.LOG", kWriteChannel);
-    files.write_line(kWriteChannel, "a");
+    files.writer(kWriteChannel).write_line("a");
     EXPECT_EQ(failure_of([&] { files.close(kWriteChannel); }), FailureCode::PathFileAccessError);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "TOLLOG05.LOG"));
     EXPECT_EQ(dir.listing(), "TOLLOG05.LOG\n");
@@ -374,7 +375,7 @@ TEST(FileTable, AnAbandonedFileLeavesTheEarlierOne) {
         FileTable files;
         files.open_for_reading("TOLLOG.TIM", kReadChannel);
         files.open_for_writing("TOLLOG5.LOG", kWriteChannel);
-        files.write_line(kWriteChannel, testing::read_line(files.reader(kReadChannel)));
+        files.writer(kWriteChannel).write_line(testing::read_line(files.reader(kReadChannel)));
         files.close_all_quietly();
         EXPECT_FALSE(files.is_open(kReadChannel));
         EXPECT_FALSE(files.is_open(kWriteChannel));
@@ -383,7 +384,7 @@ TEST(FileTable, AnAbandonedFileLeavesTheEarlierOne) {
     {
         FileTable files;
         files.open_for_writing("TOLLOG6.LOG", kWriteChannel);
-        files.write_line(kWriteChannel, "6/01/87");
+        files.writer(kWriteChannel).write_line("6/01/87");
     }
     EXPECT_EQ(dir.listing(), "TOLLOG.TIM\nTOLLOG5.LOG\n");
 }
@@ -396,7 +397,7 @@ TEST(FileTable, ATerminatingSignalBeforeTheCloseKeepsTheEarlierFile) {
     {
         FileTable files;
         files.open_for_writing("TOLLOG5.LOG", kWriteChannel);
-        files.write_line(kWriteChannel, "5/01/87");
+        files.writer(kWriteChannel).write_line("5/01/87");
         const terminal::SignalWatch watch;
         ::raise(SIGTERM);
         std::optional<int> status;
@@ -421,7 +422,7 @@ TEST(FileTable, NamesAreInTheLocalesCharacterSet) {
         ScratchDirectory dir;
         FileTable files(encoding);
         files.open_for_writing(typed, kWriteChannel);
-        files.write_line(kWriteChannel, "D CAPAL 00:00:01:02");
+        files.writer(kWriteChannel).write_line("D CAPAL 00:00:01:02");
         files.close(kWriteChannel);
         EXPECT_EQ(dir.listing(), on_disk + "\n");
         files.open_for_reading(typed, kReadChannel);

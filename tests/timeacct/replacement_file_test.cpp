@@ -245,7 +245,7 @@ TEST(ReplacementFile, InADirectoryThatTakesNoNewFileTheEarlierFileIsRewrittenInP
          [&](FileTable& files) {
              open(files);
              const bool emptied = read_file("TOLLOG03.LOG") != "earlier\r\n";
-             files.write_line(kWriteChannel, "3/01/87");
+             files.writer(kWriteChannel).write_line("3/01/87");
              files.close_all();
              return emptied ? "emptied before a write"s : ""s;
          },
@@ -260,7 +260,7 @@ TEST(ReplacementFile, InADirectoryThatTakesNoNewFileTheEarlierFileIsRewrittenInP
         {"abandoned after a line", [] {},
          [&](FileTable& files) {
              open(files);
-             files.write_line(kWriteChannel, "3/01/87");
+             files.writer(kWriteChannel).write_line("3/01/87");
              files.close_all_quietly();
              return ""s;
          },
