@@ -155,7 +155,7 @@ std::string listing(timeacct::FileTable& files, const std::string& month, bool j
 
     std::string out = json ? json_head(month) + ",\"nodes\":[" : "";
     for (std::size_t k = 1; k <= timeacct::kNodes; ++k) {
-        const timeacct::TimeTotals& t = times.totals[k];
+        const timeacct::TimeTotals& t = times[k];
         if (json) {
             if (k > 1) out += ',';
             out += "{\"city\":" + json_pc_text(city_names[k]) + ",\"code\":" + json_pc_text(node_codes[k]) +

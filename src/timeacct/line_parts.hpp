@@ -22,12 +22,11 @@ template <std::size_t N>
 class SmallText {
 public:
     void clear() noexcept { size_ = 0; }
-    // Appends what fits; the count of characters taken.
-    std::size_t append(std::string_view text) noexcept {
+    // Appends what fits.
+    void append(std::string_view text) noexcept {
         const std::size_t count = std::min(text.size(), N - size_);
         if (count != 0) std::memcpy(bytes_.data() + size_, text.data(), count);
         size_ += count;
-        return count;
     }
     void assign(std::string_view text) noexcept {
         size_ = 0;
@@ -46,9 +45,9 @@ class LineHead {
 public:
     explicit LineHead(std::size_t length) : length_(length) { head_.reserve(length); }
 
-    void whole(std::string_view line) { head_.assign(line.substr(0, std::min(line.size(), length_))); }
+    void whole(std::string_view line) { head_.assign(line.substr(0, length_)); }
     bool piece(std::string_view text) {
-        head_.append(text.substr(0, std::min(text.size(), length_ - head_.size())));
+        head_.append(text.substr(0, length_ - head_.size()));
         return head_.size() < length_;
     }
     void end() {}

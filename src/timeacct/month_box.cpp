@@ -6,12 +6,11 @@ namespace tollog::timeacct {
 
 using screenkit::print_line_at;
 
-void paint_month_box(screenkit::Console& con, const screenkit::BoxValues& box, std::string_view title,
-                     std::string_view rule) {
-    const float top = box.top_row;
-    const float left = box.left_column;
+void paint_month_box(screenkit::Console& con, std::string_view title, std::string_view rule) {
+    const float top = kMonthBox.top_row;
+    const float left = kMonthBox.left_column;
 
-    screenkit::paint_framed_box(con, box);
+    screenkit::paint_framed_box(con, kMonthBox);
     con.set_colours(kMonthBoxTextColours);
     print_line_at(con, top + 2, left + 15, title);
     print_line_at(con, top + 3, left + 15, rule);
@@ -19,8 +18,8 @@ void paint_month_box(screenkit::Console& con, const screenkit::BoxValues& box, s
     print_line_at(con, top + 5, left + 11, "What month (01..12).....");
 }
 
-std::string ask_month(screenkit::Console& con, const screenkit::BoxValues& box) {
-    con.move_cursor(box.top_row + 5, box.left_column + 34);
+std::string ask_month(screenkit::Console& con) {
+    con.move_cursor(kMonthBox.top_row + 5, kMonthBox.left_column + 34);
     return screenkit::console_input(con);
 }
 

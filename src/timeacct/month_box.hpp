@@ -27,11 +27,10 @@ inline constexpr screenkit::Colours kMonthBoxTextColours{screenkit::colour::blue
 
 // Paints the box and prints its title, the rule under it and the month
 // question in blue on white; the colours stay set for what follows.
-void paint_month_box(screenkit::Console& console, const screenkit::BoxValues& box, std::string_view title,
-                     std::string_view rule);
+void paint_month_box(screenkit::Console& console, std::string_view title, std::string_view rule);
 
 // The month question's entry, typed at the end of the question; returns the
 // month text as typed.
-std::string ask_month(screenkit::Console& console, const screenkit::BoxValues& box);
+std::string ask_month(screenkit::Console& console);
 
 }  // namespace tollog::timeacct

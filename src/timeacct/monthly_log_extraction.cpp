@@ -45,12 +45,11 @@ std::size_t extract_monthly_log(FileTable& files, std::string_view month) {
 }
 
 void monthly_log_extraction(screenkit::Console& con, FileTable& files) {
-    const screenkit::BoxValues box = kMonthBox;
-    const float top = box.top_row;
-    const float left = box.left_column;
+    const float top = kMonthBox.top_row;
+    const float left = kMonthBox.left_column;
 
-    paint_month_box(con, box, "Wirestride Time Log", "---------------------");
-    const std::string month = ask_month(con, box);
+    paint_month_box(con, "Wirestride Time Log", "---------------------");
+    const std::string month = ask_month(con);
 
     // The announcement is on the screen before any file is opened, and the
     // call log is opened before the monthly log: a missing call log leaves
@@ -59,7 +58,7 @@ void monthly_log_extraction(screenkit::Console& con, FileTable& files) {
     print_line_at(con, top + 9, left + 11, "Name " + monthly_log_name(month) + " on present drive");
     extract_monthly_log(files, month);
 
-    screenkit::key_wait_prompt(con, box.bottom_row);
+    screenkit::key_wait_prompt(con, kMonthBox.bottom_row);
 }
 
 }  // namespace tollog::timeacct

@@ -40,21 +40,15 @@ private:
 
 // The start of a line that begins like a date line of the month: enough of
 // it to tell whether it is one, and its day text.
-class DateHead {
+class DateHead : public LineHead {
 public:
-    explicit DateHead(std::string_view match) : match_(match), head_(match.size() + 3) {}
+    explicit DateHead(std::string_view match) : LineHead(match.size() + 3), match_(match) {}
 
-    void whole(std::string_view line) { head_.whole(line); }
-    bool piece(std::string_view text) { return head_.piece(text); }
-    void end() {}
-    void clear() { head_.clear(); }
-
-    bool is_date_line() const { return timeacct::is_date_line(head_.text(), match_); }
-    std::string_view day() const { return day_text(head_.text(), match_.size()); }
+    bool is_date_line() const { return timeacct::is_date_line(text(), match_); }
+    std::string_view day() const { return day_text(text(), match_.size()); }
 
 private:
     std::string_view match_;
-    LineHead head_;
 };
 
 // " H Min: M Sec: S", each number as its number text; made only when the
@@ -110,12 +104,12 @@ namespace {
 // than its lines.
 class ReportFigures final : public MonthlyTotalSink {
 public:
-    ReportFigures(Console& con, const screenkit::BoxValues& box, std::string_view match)
+    ReportFigures(Console& con, std::string_view match)
         : con_(con),
           match_(match),
-          figures_({{box.top_row + 11, box.left_column + 30},
-                    {box.top_row + 7, box.left_column + 34},
-                    {box.top_row + 9, box.left_column + 34}}) {}
+          figures_({{kMonthBox.top_row + 11, kMonthBox.left_column + 30},
+                    {kMonthBox.top_row + 7, kMonthBox.left_column + 34},
+                    {kMonthBox.top_row + 9, kMonthBox.left_column + 34}}) {}
 
     void counted(const MonthlyTotal& total, bool days_changed) override {
         figures_.set(kTotals, {total.totals.hours, total.totals.minutes, total.totals.seconds}, kTotalsText);
@@ -140,23 +134,22 @@ private:
 }  // namespace
 
 void monthly_total_report(Console& con, FileTable& files) {
-    const screenkit::BoxValues box = kMonthBox;
-    const float top = box.top_row;
-    const float left = box.left_column;
+    const float top = kMonthBox.top_row;
+    const float left = kMonthBox.left_column;
 
-    paint_month_box(con, box, "Wirestride Time Recorder", "------------------------");
+    paint_month_box(con, "Wirestride Time Recorder", "------------------------");
     print_line_at(con, top + 7, left + 11, "The first date was......");
     print_line_at(con, top + 9, left + 11, "The last date was.......");
     print_line_at(con, top + 11, left + 11, "Total time...Hours:");
 
-    const std::string month = ask_month(con, box);
+    const std::string month = ask_month(con);
     const std::string match = match_text(month);
 
-    ReportFigures figures(con, box, match);
+    ReportFigures figures(con, match);
     count_monthly_total(files, match, figures);
     figures.show_held();
 
-    screenkit::key_wait_prompt(con, box.bottom_row);
+    screenkit::key_wait_prompt(con, kMonthBox.bottom_row);
 }
 
 }  // namespace tollog::timeacct

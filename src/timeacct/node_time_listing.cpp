@@ -84,7 +84,7 @@ void draw_listing(Console& con, const NodeTexts& city_names, const NodeTimes& ti
         print_line_at(con, heading_row, left, "-----------   --------");
         for (int k = column.first; k <= column.last; ++k) {
             const auto slot = static_cast<std::size_t>(k);
-            const TimeTotals& total = times.totals[slot];
+            const TimeTotals& total = times[slot];
             const float row = heading_row + static_cast<float>(k - column.first + 1);
             print_line_at(con, row, left, city_names[slot]);
             print_line_at(con, row, left + 15,
@@ -104,8 +104,7 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
     const auto count = [&](std::string_view code, std::string_view field) {
         const int node = nodes.find(code);
         if (node == 0) return;
-        quick::add_to_totals(times.totals[static_cast<std::size_t>(node)],
-                             quick::elapsed_time_of_field(field));
+        quick::add_to_totals(times[static_cast<std::size_t>(node)], quick::elapsed_time_of_field(field));
     };
     // Half the lines of a monthly log are disconnect lines: most are found
     // many at a time, the others one by one, and all are counted in one

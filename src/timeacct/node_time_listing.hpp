@@ -13,9 +13,7 @@ namespace tollog::timeacct {
 
 // The time totals of one listing, slot k for node k, slot 0 unused; every
 // number starts at 0.
-struct NodeTimes {
-    std::array<TimeTotals, kNodes + 1> totals{};
-};
+using NodeTimes = std::array<TimeTotals, kNodes + 1>;
 
 // Opens the monthly log of that name, adds every disconnect line of it to
 // its node's totals and closes it. A missing monthly log: Failure, before
