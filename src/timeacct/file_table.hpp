@@ -104,8 +104,6 @@ private:
     // A file being made, and its lines on the way in.
     struct Writing {
         Writing(std::string name, std::span<const FileBeingRead> being_read);
-        Writing(const Writing&) = delete;
-        Writing& operator=(const Writing&) = delete;
         ~Writing();
         ReplacementFile file;
         LineWriter lines;

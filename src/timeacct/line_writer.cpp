@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,12 +10,6 @@
 
 namespace tollog::timeacct {
 
-LineWriter::LineWriter(int fd, std::string name, std::size_t buffer_size)
-    : fd_(fd),
-      name_(std::move(name)),
-      buffer_(new char[std::max<std::size_t>(buffer_size, 1)]),
-      capacity_(std::max<std::size_t>(buffer_size, 1)) {}
-
 void LineWriter::flush() {
     if (failed_) return;
     const std::size_t count = std::exchange(used_, 0);
@@ -24,9 +17,9 @@ void LineWriter::flush() {
 }
 
 void LineWriter::put_text(std::string_view bytes) {
-    if (bytes.size() > capacity_ - used_) {
+    if (bytes.size() > kWriteBufferSize - used_) {
         flush();
-        if (bytes.size() >= capacity_) {
+        if (bytes.size() >= kWriteBufferSize) {
             write_all(bytes.data(), bytes.size());
             return;
         }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tollog::timeacct {
 
@@ -17,7 +18,7 @@ inline constexpr std::size_t kWriteBufferSize = std::size_t{64} * 1024;
 // failure is not raised twice.
 class LineWriter {
 public:
-    LineWriter(int fd, std::string name, std::size_t buffer_size = kWriteBufferSize);
+    LineWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
     void write_line(std::string_view text) {
         put_text(text);
@@ -39,8 +40,7 @@ private:
 
     int fd_;
     std::string name_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
     std::size_t used_ = 0;
     bool failed_ = false;
     std::function<void()> before_first_write_;
