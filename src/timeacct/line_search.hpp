@@ -19,6 +19,8 @@ inline constexpr char kEndOfFile = 26;
 
 inline constexpr std::size_t kSearchBlock = 64;
 inline constexpr std::size_t kSearchSlack = 2 * kSearchBlock;
+// What the slack is filled with: none of CR, LF, NUL and 26.
+inline constexpr char kSearchSlackByte = ' ';
 
 // The same search in 1, 16 or 32 bytes at a time; the scalar one is the
 // reference the others are tested against.

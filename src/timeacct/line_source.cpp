@@ -14,10 +14,6 @@ namespace tollog::timeacct {
 namespace {
 
 constexpr std::size_t kPage = 4096;
-// Behind the data: a byte that is none of CR, LF, NUL and 26, so that the
-// search finds nothing there.
-constexpr char kSlackByte = ' ';
-
 std::size_t whole_pages(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 
 }  // namespace
@@ -45,43 +41,57 @@ LineSource::LineSource(FileDescriptor fd, std::string name, ReadOptions options)
         ReadAhead::has_a_second_processor()) {
         // The same layout in each of the read-ahead's buffers; the storage
         // here holds only the byte before the file's first.
-        try {
-            ahead_ = std::make_unique<ReadAhead>(fd_.get(), storage,
-                                                 static_cast<std::size_t>(read_at_ - storage_.get()),
-                                                 capacity_, name_, options.read);
-        } catch (const std::exception&) {
-            // No thread, descriptor or memory for the buffers ahead to be
-            // had (std::system_error, std::bad_alloc): read in turn.
-        }
+        to_read_ahead_ = ReadAhead::Setup{storage,
+                                          static_cast<std::size_t>(read_at_ - storage_.get()),
+                                          capacity_,
+                                          name_,
+                                          options.read,
+                                          &search_,
+                                          0};
     }
     data_ = read_at_;
     data_[-1] = '\n';  // the byte before the file's first byte ends a line
-    std::memset(data_, kSlackByte, kSearchSlack);
+    std::memset(data_, kSearchSlackByte, kSearchSlack);
+}
+
+void LineSource::start_reading_ahead() {
+    try {
+        ahead_ = std::make_unique<ReadAhead>(fd_.get(), std::move(*to_read_ahead_));
+        ahead_wanted_ = to_read_ahead_->wanted;
+    } catch (const std::exception&) {
+        // No thread, descriptor or memory for the buffers ahead to be had
+        // (std::system_error, std::bad_alloc): read in turn.
+    }
+    to_read_ahead_.reset();
 }
 
 bool LineSource::refill() {
     if (physical_end_) return false;
     if (before_refill_) before_refill_();
+    if (to_read_ahead_) start_reading_ahead();
     const std::size_t kept = end_ - pos_;
     const char before = (data_ + pos_)[-1];
-    std::size_t got = 0;
+    ReadAhead::Taken taken{read_at_, 0, {}, 0, 0};
     if (ahead_) {
-        char* const read_at = ahead_->take(got, before_wait_);
-        std::memcpy(read_at - kept, data_ + pos_, kept);
+        taken = ahead_->take(before_wait_);
+        std::memcpy(taken.data - kept, data_ + pos_, kept);
         ahead_->give_back();  // the buffer the kept bytes came from
         counted(&PathCounts::buffers_ahead);
-        read_at_ = read_at;
+        read_at_ = taken.data;
     } else {
         std::memmove(read_at_ - kept, data_ + pos_, kept);
+        taken.got = read_patiently(fd_.get(), read_at_, capacity_, before_wait_, name_);
+        taken.from = taken.next = taken.got;
     }
     data_ = read_at_ - kept;
     data_[-1] = before;
     pos_ = 0;
-    end_ = kept;
-    if (!ahead_) got = read_patiently(fd_.get(), read_at_, capacity_, before_wait_, name_);
-    end_ += got;
-    std::memset(data_ + end_, kSlackByte, kSearchSlack);
-    physical_end_ = got == 0;
+    end_ = kept + taken.got;
+    found_ = taken.lines;
+    found_from_ = kept + taken.from;
+    found_next_ = kept + taken.next;
+    std::memset(data_ + end_, kSearchSlackByte, kSearchSlack);
+    physical_end_ = taken.got == 0;
     return !physical_end_;
 }
 
@@ -109,14 +119,32 @@ std::size_t LineSource::start_of_line_holding(std::size_t at) const {
 bool LineSource::find_next(char first) {
     for (;;) {
         if (at_end()) return false;
-        const std::size_t hit = search_.next_hit(data_, pos_, end_, first);
-        if (hit < end_) {
+        if (const std::span<const LineSpan> ahead = found_from_here(first); !ahead.empty()) {
+            pos_ = static_cast<std::size_t>(ahead.front().data - data_);
+            // The thread read the lines into its processor's cache: the
+            // record a few lines on is fetched into this one's meanwhile.
+            if (ahead.size() > kFetchAhead) {
+                for (std::size_t line = 0; line < 3; ++line)
+                    __builtin_prefetch(ahead[kFetchAhead].data + line * kSearchBlock);
+            }
+            counted(&PathCounts::lines_ahead);
+            return true;
+        }
+        const std::size_t end = search_end(first);
+        const std::size_t hit = search_.next_hit(data_, pos_, end, first);
+        if (hit < end) {
             if (data_[hit] == first) {
                 pos_ = hit;
                 return true;
             }
             pos_ = start_of_line_holding(hit);
             return data_[pos_] != kEndOfFile;
+        }
+        // None before the lines found ahead, which begin after a CR that
+        // ends a line: no odd byte came before it.
+        if (end < end_) {
+            pos_ = end;
+            continue;
         }
         // No line up to the end of the data begins with `first`; the last one,
         // which the data may cut, is kept for the next read.
@@ -133,11 +161,26 @@ bool LineSource::find_next(char first) {
 }
 
 std::span<const LineSpan> LineSource::wanted_lines(char first) {
-    if (!searchable(first) || at_end()) return {};
-    const WantedScan scan = search_.wanted_lines(data_, pos_, end_, first, batch_.data(), batch_.size());
+    if (!searchable(first)) return {};
+    if (to_read_ahead_) to_read_ahead_->wanted = first;
+    if (at_end()) return {};
+    if (const std::span<const LineSpan> ahead = found_from_here(first); !ahead.empty()) {
+        pos_ = found_next_;
+        counted(&PathCounts::lines_ahead, ahead.size());
+        return ahead;
+    }
+    const WantedScan scan =
+        search_.wanted_lines(data_, pos_, search_end(first), first, batch_.data(), batch_.size());
     pos_ = scan.next;
     counted(&PathCounts::batched_lines, scan.count);
     return {batch_.data(), scan.count};
+}
+
+std::span<const LineSpan> LineSource::found_from_here(char first) {
+    if (first != ahead_wanted_ || pos_ < found_from_ || pos_ > found_next_) return {};
+    while (!found_.empty() && found_.front().data < data_ + pos_) found_ = found_.subspan(1);
+    if (found_.empty()) pos_ = found_next_;
+    return found_;
 }
 
 void LineSource::skip_line() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ struct PathCounts {
     std::size_t moved_refills = 0;     // refills that moved an unfinished line to the front
     std::size_t streamed_refills = 0;  // refills inside a line the reader streamed
     std::size_t buffers_ahead = 0;     // buffers the read-ahead's thread read
+    std::size_t lines_ahead = 0;       // wanted lines the read-ahead's thread found
 };
 
 // How a file is read; tests, fuzz targets and benchmarks choose each.
@@ -46,8 +48,10 @@ struct ReadOptions {
 };
 
 // The lines of a file, read front to back through one buffer of fixed size
-// with plain read() calls (a large file's by the read-ahead's thread, into
-// buffers of the same layout), whatever the length of a line.
+// with plain read() calls, whatever the length of a line. A large file is
+// read by the read-ahead's thread into buffers of the same layout, and where
+// the source's first call asks for lines that begin with a byte (take_next,
+// wanted_lines), the thread also finds those lines in each buffer.
 //
 // The line rules, stated once, in read_by_rules():
 // - a CR (13) ends a line; an LF (10) right after it belongs to that line
@@ -113,6 +117,7 @@ public:
     bool take_next(char first, Sink& sink) {
         // A byte the search cannot look for: every line by the rules.
         const bool search = searchable(first);
+        if (search && to_read_ahead_) to_read_ahead_->wanted = first;
         while (search ? find_next(first) : !at_end()) {
             FirstIs<Sink> wanted{first, sink};
             take_line(wanted);
@@ -146,6 +151,7 @@ public:
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     static constexpr std::size_t kBatch = 256;
+    static constexpr std::size_t kFetchAhead = 4;  // wanted lines
 
     // A sink's view of the lines that begin with `first`: the others never
     // reach it.
@@ -180,6 +186,17 @@ private:
     // line at the CR, and the LF after it is passed over here, at the next
     // line's start (at_end), where the next buffer may hold it.
     bool belongs_to_line_end(std::size_t at) const { return data_[at] == '\n' && (data_ + at)[-1] == '\r'; }
+    // Where the search for lines that begin with `first` stops: where the
+    // lines the read-ahead found begin, or the end of the data.
+    std::size_t search_end(char first) const {
+        return first == ahead_wanted_ && pos_ < found_from_ ? found_from_ : end_;
+    }
+    // The lines found ahead that begin at pos_ or later, where pos_ lies
+    // among them ([found_from_, found_next_]); none elsewhere. Where none is
+    // left there, the source moves on to found_next_: up to there the search
+    // finds nothing more.
+    std::span<const LineSpan> found_from_here(char first);
+    void start_reading_ahead();
     // Bytes a line can begin with that the search can look for.
     static bool searchable(char first) {
         return first != '\0' && first != '\r' && first != '\n' && first != kEndOfFile;
@@ -258,7 +275,7 @@ private:
     // Each read goes to read_at_, at the start of a page (where the kernel
     // copies fastest), and what is kept of the data before it is moved to
     // just before it: the data begins at data_, data_[-1] is the byte before
-    // it, and kSearchSlack bytes of kSlackByte follow its end.
+    // it, and kSearchSlack bytes of kSearchSlackByte follow its end.
     char* read_at_;
     char* data_;
     std::size_t pos_ = 0;
@@ -267,7 +284,16 @@ private:
     std::array<LineSpan, kBatch> batch_{};
     std::function<void()> before_refill_;
     std::function<void()> before_wait_;
-    std::unique_ptr<ReadAhead> ahead_;  // whose buffers the data lies in once it reads
+    // How the read-ahead starts at the first refill, where it reads; then
+    // the thread, whose buffers the data lies in, the byte its wanted lines
+    // begin with and, for the buffer at hand, the lines it found there that
+    // are still ahead and the offsets of Taken's `from` and `next`.
+    std::optional<ReadAhead::Setup> to_read_ahead_;
+    std::unique_ptr<ReadAhead> ahead_;
+    char ahead_wanted_ = 0;
+    std::span<const LineSpan> found_;
+    std::size_t found_from_ = 0;
+    std::size_t found_next_ = 0;
 };
 
 }  // namespace tollog::timeacct

@@ -5,9 +5,12 @@
 #include <sys/eventfd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -28,26 +31,44 @@ namespace tollog::timeacct {
 // waits only on what the other is certain to do next.
 static_assert(ReadAhead::kBuffers >= 3);
 
+namespace {
+
+// A read and its search take some tens of microseconds. Where the line
+// source goes faster than the thread it would sleep and be woken once a
+// buffer, and a wake-up costs it more than the rest of the wait: it looks
+// for the buffer this long before it sleeps.
+constexpr auto kLookBeforeSleep = std::chrono::microseconds(200);
+
+void pause() noexcept {
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
 struct ReadAhead::Shared {
     enum class State { free, reading, read, held };
     struct Buffer {
         std::unique_ptr<char[]> storage;
+        std::unique_ptr<LineSpan[]> lines;  // kFoundRoom of them, where lines are wanted
         State state = State::free;
         std::size_t got = 0;
         int error = 0;
+        std::size_t found = 0;  // Taken's lines, from and next
+        std::size_t from = 0;
+        std::size_t next = 0;
     };
 
-    Shared(int fd, std::size_t storage, std::size_t offset, std::size_t capacity, std::string name,
-           ReadCall read);
+    Shared(int fd, Setup setup);
     void read_ahead(std::stop_token stop);
+    void find_wanted_lines(Buffer& buffer) const;
+    void look_before_sleep(std::size_t reads_seen) const;
 
     // A descriptor of its own, so that a thread let go never reads from a
     // number that the source's closing has freed for another file.
     const FileDescriptor fd_;
-    const ReadCall read_call_;
-    const std::size_t offset_;
-    const std::size_t capacity_;
-    const std::string name_;
+    const Setup setup_;
     FileDescriptor done_;  // an eventfd, counted up for a source that waits
     std::mutex mutex_;
     std::condition_variable_any freed_;
@@ -55,6 +76,7 @@ struct ReadAhead::Shared {
     std::size_t next_taken_ = 0;
     bool waited_for_ = false;
     bool in_read_ = false;
+    std::atomic<std::size_t> reads_{0};  // buffers read, for a look without the lock
 };
 
 bool ReadAhead::has_a_second_processor() noexcept {
@@ -63,24 +85,21 @@ bool ReadAhead::has_a_second_processor() noexcept {
     return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= 2;
 }
 
-ReadAhead::ReadAhead(int fd, std::size_t storage, std::size_t offset, std::size_t capacity, std::string name,
-                     ReadCall read)
-    : shared_(std::make_shared<Shared>(fd, storage, offset, capacity, std::move(name), read)) {
+ReadAhead::ReadAhead(int fd, Setup setup) : shared_(std::make_shared<Shared>(fd, std::move(setup))) {
     thread_ = terminal::start_thread_without_signals(
         [shared = shared_](std::stop_token stop) { shared->read_ahead(std::move(stop)); });
 }
 
-ReadAhead::Shared::Shared(int fd, std::size_t storage, std::size_t offset, std::size_t capacity,
-                          std::string name, ReadCall read)
+ReadAhead::Shared::Shared(int fd, Setup setup)
     : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)),
-      read_call_(read),
-      offset_(offset),
-      capacity_(capacity),
-      name_(std::move(name)),
+      setup_(std::move(setup)),
       done_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!fd_.valid()) throw std::system_error(errno, std::generic_category(), "dup");
     if (!done_.valid()) throw std::system_error(errno, std::generic_category(), "eventfd");
-    for (Buffer& buffer : buffers_) buffer.storage.reset(new char[storage]);
+    for (Buffer& buffer : buffers_) {
+        buffer.storage.reset(new char[setup_.storage]);
+        if (setup_.wanted != 0) buffer.lines.reset(new LineSpan[kFoundRoom]);
+    }
 }
 
 ReadAhead::~ReadAhead() {
@@ -102,17 +121,18 @@ void ReadAhead::Shared::read_ahead(std::stop_token stop) {
         if (stop.stop_requested()) return;
         buffer.state = State::reading;
         in_read_ = true;
-        char* const into = buffer.storage.get() + offset_;
+        char* const into = buffer.storage.get() + setup_.offset;
         lock.unlock();
         ssize_t got;
-        do got = read_call_(fd_.get(), into, capacity_);
+        do got = setup_.read(fd_.get(), into, setup_.capacity);
         while (got < 0 && errno == EINTR);
-        const int error = got < 0 ? errno : 0;
+        buffer.error = got < 0 ? errno : 0;
+        buffer.got = got < 0 ? 0 : static_cast<std::size_t>(got);
+        find_wanted_lines(buffer);
         lock.lock();
         in_read_ = false;
-        buffer.got = got < 0 ? 0 : static_cast<std::size_t>(got);
-        buffer.error = error;
         buffer.state = State::read;
+        reads_.fetch_add(1, std::memory_order_release);
         if (waited_for_) {
             const std::uint64_t one = 1;
             [[maybe_unused]] const ssize_t counted = ::write(done_.get(), &one, sizeof one);
@@ -121,10 +141,47 @@ void ReadAhead::Shared::read_ahead(std::stop_token stop) {
     }
 }
 
-char* ReadAhead::take(std::size_t& got, const std::function<void()>& before_wait) {
+// The line source's search over the first half of the buffer, started after
+// its first CR: up to there the line source has bytes the thread has not
+// (the line the buffer before cut), and a line start must follow a CR or an
+// LF. The line source searches the rest itself: with the whole search here
+// the thread is the slower stage (bench/RESULTS.md).
+void ReadAhead::Shared::find_wanted_lines(Buffer& buffer) const {
+    buffer.found = 0;
+    buffer.from = buffer.next = buffer.got;
+    if (setup_.wanted == 0 || buffer.got == 0) return;
+    char* const data = buffer.storage.get() + setup_.offset;
+    std::memset(data + buffer.got, kSearchSlackByte, kSearchSlack);
+    const std::size_t first_cr = setup_.search->next_rule_byte(data, 0, buffer.got);
+    if (first_cr == buffer.got || data[first_cr] != '\r') return;
+    buffer.from = first_cr + 1;
+    const WantedScan scan = setup_.search->wanted_lines(data, buffer.from, buffer.got / 2, setup_.wanted,
+                                                        buffer.lines.get(), kFoundRoom);
+    buffer.found = scan.count;
+    buffer.next = scan.next;
+}
+
+void ReadAhead::Shared::look_before_sleep(std::size_t reads_seen) const {
+    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleep;
+    for (;;) {
+        for (int look = 0; look < 64; ++look) {
+            if (reads_.load(std::memory_order_acquire) != reads_seen) return;
+            pause();
+        }
+        if (std::chrono::steady_clock::now() >= until) return;
+    }
+}
+
+ReadAhead::Taken ReadAhead::take(const std::function<void()>& before_wait) {
     Shared& s = *shared_;
     std::unique_lock lock(s.mutex_);
     Shared::Buffer& next = s.buffers_[s.next_taken_];
+    if (next.state != Shared::State::read) {
+        const std::size_t seen = s.reads_.load(std::memory_order_relaxed);
+        lock.unlock();
+        s.look_before_sleep(seen);
+        lock.lock();
+    }
     if (next.state != Shared::State::read) {
         s.waited_for_ = true;
         lock.unlock();
@@ -139,11 +196,11 @@ char* ReadAhead::take(std::size_t& got, const std::function<void()>& before_wait
         }
         s.waited_for_ = false;
     }
-    if (next.error != 0) throw_system_failure(next.error, "cannot read", s.name_);
+    if (next.error != 0) throw_system_failure(next.error, "cannot read", s.setup_.name);
     next.state = Shared::State::held;
     s.next_taken_ = (s.next_taken_ + 1) % kBuffers;
-    got = next.got;
-    return next.storage.get() + s.offset_;
+    return {
+        next.storage.get() + s.setup_.offset, next.got, {next.lines.get(), next.found}, next.from, next.next};
 }
 
 void ReadAhead::give_back() {

@@ -6,16 +6,20 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
+
+#include "timeacct/line_search.hpp"
 
 namespace tollog::timeacct {
 
 // The first stage of reading a large regular file, in a thread of its own:
 // the thread reads the file front to back into a fixed ring of buffers, one
-// read() per buffer, while the line source works on the buffer before.
-// Nothing else is done there, so what each buffer holds does not depend on
-// when the thread ran.
+// read() per buffer, and searches the first half of each buffer for the
+// lines the line source wants, while the line source works on the buffer
+// before. What the thread finds in a buffer depends on its bytes alone,
+// never on when it ran.
 class ReadAhead {
 public:
     // The read the thread makes (::read); tests put one in its place that
@@ -23,12 +27,37 @@ public:
     using ReadCall = ssize_t (*)(int fd, void* into, std::size_t size);
 
     static constexpr std::size_t kBuffers = 4;
+    // Room for the wanted lines of half a buffer (a monthly log has about
+    // 2,300 in 128 KiB); the search past the room is left to the line source.
+    static constexpr std::size_t kFoundRoom = 4096;
 
-    // Each buffer is `storage` bytes; every read puts up to `capacity` bytes
-    // at `offset` into it. std::system_error or std::bad_alloc where no
-    // thread, descriptor or memory is to be had.
-    ReadAhead(int fd, std::size_t storage, std::size_t offset, std::size_t capacity, std::string name,
-              ReadCall read);
+    struct Setup {
+        std::size_t storage;   // the bytes of each buffer
+        std::size_t offset;    // where in it each read puts its bytes
+        std::size_t capacity;  // bytes asked for at each read
+        std::string name;      // of the file, for a failure
+        ReadCall read;
+        const LineSearch* search;
+        char wanted;  // the first byte of the lines wanted; 0 for none
+    };
+
+    // What take() hands over: `got` bytes at `data` (0 at the end of the
+    // file) and the wanted lines found among them: every line of
+    // [from, next) that begins with Setup::wanted and ends with a CR, where
+    // `from` follows the buffer's first CR and no odd byte lies in between
+    // (LineSearch::wanted_lines); `next` is at most half of `got`. Offsets
+    // count from `data`.
+    struct Taken {
+        char* data;
+        std::size_t got;
+        std::span<const LineSpan> lines;
+        std::size_t from;
+        std::size_t next;
+    };
+
+    // std::system_error or std::bad_alloc where no thread, descriptor or
+    // memory is to be had.
+    ReadAhead(int fd, Setup setup);
     // Stops the thread. One that is inside a read is not waited for (a
     // stalled file system may never give it back): it is let go, and ends
     // when its read does, touching only what it shares with no one.
@@ -40,12 +69,11 @@ public:
     // thread would only take turns with the line source.
     static bool has_a_second_processor() noexcept;
 
-    // The next buffer read, in file order: where its bytes begin, and their
-    // count in `got` (0 at the end of the file). A read not done yet is
-    // waited for, `before_wait` first, and a terminating signal ends the
-    // wait (ProgramExit); a read that failed fails here, in its turn. The
-    // buffer stays the caller's until give_back.
-    char* take(std::size_t& got, const std::function<void()>& before_wait);
+    // The next buffer read, in file order. A read not done yet is waited
+    // for, `before_wait` first, and a terminating signal ends the wait
+    // (ProgramExit); a read that failed fails here, in its turn. The buffer
+    // stays the caller's until give_back.
+    Taken take(const std::function<void()>& before_wait);
     // The buffer taken before the last one goes back to be read into again.
     void give_back();
 

@@ -190,10 +190,13 @@ TEST(LineSource, TakeNextFindsWhatReadingEveryLineFinds) {
                         << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
                         << ", width " << static_cast<int>(width) << ", file "
                         << ::testing::PrintToString(bytes);
-                    if (std::strlen(prefix) == 1) {
-                        ASSERT_EQ(lines_in_batches(dir, bytes, size, prefix[0], width), wanted)
+                    if (std::strlen(prefix) != 1) continue;
+                    for (const Ahead ahead : {Ahead::no, size < 64 ? Ahead::no : Ahead::yes}) {
+                        ASSERT_EQ(lines_in_batches(dir, bytes, size, prefix[0], width, nullptr, ahead),
+                                  wanted)
                             << "round " << round << ", prefix \"" << prefix << "\", buffer of " << size
-                            << ", width " << static_cast<int>(width) << ", in batches, file "
+                            << ", width " << static_cast<int>(width) << ", in batches"
+                            << (ahead == Ahead::yes ? ", read ahead" : "") << ", file "
                             << ::testing::PrintToString(bytes);
                     }
                 }
@@ -218,10 +221,19 @@ TEST(LineSource, FindsMostWantedLinesManyAtATime) {
                 EXPECT_EQ(lines_in_batches(dir, bytes, size, 'D', width, &counts, ahead), wanted)
                     << "buffer of " << size << ", width " << static_cast<int>(width);
 #ifdef TOLLOG_PATH_COUNTS
-                EXPECT_GT(counts.batched_lines, wanted.size() * 9 / 10) << "buffer of " << size;
+                EXPECT_GT(counts.batched_lines + counts.lines_ahead, wanted.size() * 9 / 10)
+                    << "buffer of " << size;
                 EXPECT_GT(counts.rule_lines, 0u) << "the lines with an LF CR";
                 if (ahead == Ahead::yes && ReadAhead::has_a_second_processor()) {
                     EXPECT_GE(counts.buffers_ahead, bytes.size() / size) << "buffer of " << size;
+                    // The thread searches the first half of each buffer; its
+                    // room holds all the lines there of a small buffer, and
+                    // a larger one's beyond the room or the first LF CR are
+                    // found here.
+                    if (size == 4096) {
+                        EXPECT_GT(counts.lines_ahead, wanted.size() * 4 / 10);
+                    }
+                    EXPECT_GT(counts.lines_ahead, 0u) << "buffer of " << size;
                 }
 #endif
             }
@@ -271,6 +283,33 @@ TEST(LineSource, RecordsAreTheRecordsLineByLineReadingFinds) {
                 ASSERT_EQ(records_read(dir, bytes, size, width, nullptr, Ahead::yes), wanted)
                     << "round " << round << ", read ahead, buffer of " << size << ", width "
                     << static_cast<int>(width) << ", file " << ::testing::PrintToString(bytes);
+        }
+    }
+}
+
+// Where the first lines asked for begin with "3", the thread finds the
+// lines that begin with "3" in the first half of each buffer, up to its
+// first odd byte, and the records are still those that reading every line
+// finds.
+TEST(LineSource, TakesTheRecordsFirstLinesFromTheThread) {
+    ScratchDirectory dir;
+    std::mt19937 random(31);
+    for (const bool odd_bytes : {false, true}) {
+        const std::string bytes = varied_call_log(random, 3000, {.odd_bytes = odd_bytes});
+        const Records wanted = testing::plain_call_records(bytes, "3").records;
+        for (const SearchWidth width : widths()) {
+            for (const std::size_t size : {std::size_t{4096}, kReadBufferSize}) {
+                PathCounts counts;
+                ASSERT_EQ(records_read(dir, bytes, size, width, &counts, Ahead::yes), wanted)
+                    << "buffer of " << size << ", width " << static_cast<int>(width) << ", odd bytes "
+                    << odd_bytes;
+#ifdef TOLLOG_PATH_COUNTS
+                // An odd byte ends the thread's search of a buffer.
+                if (!odd_bytes && ReadAhead::has_a_second_processor()) {
+                    EXPECT_GT(counts.lines_ahead, wanted.size() / 4) << "buffer of " << size;
+                }
+#endif
+            }
         }
     }
 }
