@@ -1,6 +1,5 @@
 #include "timeacct/monthly_total_report.hpp"
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,35 +66,6 @@ std::size_t totals_text_length(const screenkit::FieldGroup::Numbers& totals) {
 }
 constexpr screenkit::FieldGroup::TextOfNumbers kTotalsText{make_totals_text, totals_text_length};
 
-}  // namespace
-
-void make_date_text(std::string& text, std::string_view match, std::string_view day) {
-    text.assign(match);
-    text.push_back('-');
-    text.append(day);
-}
-
-MonthlyTotal count_monthly_total(FileTable& files, std::string_view match, MonthlyTotalSink& sink) {
-    // A record counts once its disconnect line has been read: the day of a
-    // record cut off by the end of the call log is never taken.
-    MonthlyTotal total;
-    open_call_log(files);
-    {
-        const RefillHook hook(files, [&] { sink.before_read(); });
-        DateHead date(match);
-        DisconnectParts disconnect;
-        scan_call_records(files, match, date, disconnect, [&] {
-            quick::add_to_totals(total.totals, quick::elapsed_time_of_field(disconnect.field()));
-            const bool days_changed = total.days.take(date.day());
-            sink.counted(total, days_changed);
-        });
-    }
-    files.close(kReadChannel);
-    return total;
-}
-
-namespace {
-
 // The figures on the report's screen, set as one step per record. The
 // field group shows what it holds back before each read from the file (and
 // so before a read that fails) and at the end of the scan, and the screen
@@ -132,6 +102,31 @@ private:
 };
 
 }  // namespace
+
+void make_date_text(std::string& text, std::string_view match, std::string_view day) {
+    text.assign(match);
+    text.push_back('-');
+    text.append(day);
+}
+
+MonthlyTotal count_monthly_total(FileTable& files, std::string_view match, MonthlyTotalSink& sink) {
+    // A record counts once its disconnect line has been read: the day of a
+    // record cut off by the end of the call log is never taken.
+    MonthlyTotal total;
+    open_call_log(files);
+    {
+        const RefillHook hook(files, [&] { sink.before_read(); });
+        DateHead date(match);
+        DisconnectParts disconnect;
+        scan_call_records(files, match, date, disconnect, [&] {
+            quick::add_to_totals(total.totals, quick::elapsed_time_of_field(disconnect.field()));
+            const bool days_changed = total.days.take(date.day());
+            sink.counted(total, days_changed);
+        });
+    }
+    files.close(kReadChannel);
+    return total;
+}
 
 void monthly_total_report(Console& con, FileTable& files) {
     const float top = kMonthBox.top_row;

@@ -1,7 +1,6 @@
 #include "timeacct/node_time_listing.hpp"
 
 #include <array>
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>

@@ -275,10 +275,10 @@ void ReplacementFile::put_in_place() {
         // whose failure changes nothing.
         (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    // A terminating signal waits while the temporary name is made and
-    // renamed over the earlier file, so that only SIGKILL could leave the
-    // name; the earlier file, still open here, loses its blocks at its
-    // close, not inside the rename.
+    // A terminating signal waits while the temporary name (an unnamed
+    // file's made here) is renamed over the earlier file, so that only
+    // SIGKILL could leave the name; the earlier file, still open here,
+    // loses its blocks at its close, not inside the rename.
     int refused = 0;
     {
         const terminal::TerminationHeld held;
