@@ -53,16 +53,13 @@ struct ReadAhead::Shared {
         std::unique_ptr<char[]> storage;
         std::unique_ptr<LineSpan[]> lines;  // kFoundRoom of them, where lines are wanted
         State state = State::free;
-        std::size_t got = 0;
         int error = 0;
-        std::size_t found = 0;  // Taken's lines, from and next
-        std::size_t from = 0;
-        std::size_t next = 0;
+        Taken taken{};
     };
 
     Shared(int fd, Setup setup);
     void read_ahead(std::stop_token stop);
-    void find_wanted_lines(Buffer& buffer) const;
+    void find_wanted_lines(Buffer& buffer, std::size_t got) const;
     void look_before_sleep(std::size_t reads_seen) const;
 
     // A descriptor of its own, so that a thread let go never reads from a
@@ -127,8 +124,7 @@ void ReadAhead::Shared::read_ahead(std::stop_token stop) {
         do got = setup_.read(fd_.get(), into, setup_.capacity);
         while (got < 0 && errno == EINTR);
         buffer.error = got < 0 ? errno : 0;
-        buffer.got = got < 0 ? 0 : static_cast<std::size_t>(got);
-        find_wanted_lines(buffer);
+        find_wanted_lines(buffer, got < 0 ? 0 : static_cast<std::size_t>(got));
         lock.lock();
         in_read_ = false;
         buffer.state = State::read;
@@ -146,19 +142,19 @@ void ReadAhead::Shared::read_ahead(std::stop_token stop) {
 // (the line the buffer before cut), and a line start must follow a CR or an
 // LF. The line source searches the rest itself: with the whole search here
 // the thread is the slower stage (bench/RESULTS.md).
-void ReadAhead::Shared::find_wanted_lines(Buffer& buffer) const {
-    buffer.found = 0;
-    buffer.from = buffer.next = buffer.got;
-    if (setup_.wanted == 0 || buffer.got == 0) return;
+void ReadAhead::Shared::find_wanted_lines(Buffer& buffer, std::size_t got) const {
     char* const data = buffer.storage.get() + setup_.offset;
-    std::memset(data + buffer.got, kSearchSlackByte, kSearchSlack);
-    const std::size_t first_cr = setup_.search->next_rule_byte(data, 0, buffer.got);
-    if (first_cr == buffer.got || data[first_cr] != '\r') return;
-    buffer.from = first_cr + 1;
-    const WantedScan scan = setup_.search->wanted_lines(data, buffer.from, buffer.got / 2, setup_.wanted,
-                                                        buffer.lines.get(), kFoundRoom);
-    buffer.found = scan.count;
-    buffer.next = scan.next;
+    Taken& taken = buffer.taken;
+    taken = {data, got, {}, got, got};
+    if (setup_.wanted == 0 || got == 0) return;
+    std::memset(data + got, kSearchSlackByte, kSearchSlack);
+    const std::size_t first_cr = setup_.search->next_rule_byte(data, 0, got);
+    if (first_cr == got || data[first_cr] != '\r') return;
+    taken.from = first_cr + 1;
+    const WantedScan scan =
+        setup_.search->wanted_lines(data, taken.from, got / 2, setup_.wanted, buffer.lines.get(), kFoundRoom);
+    taken.lines = {buffer.lines.get(), scan.count};
+    taken.next = scan.next;
 }
 
 void ReadAhead::Shared::look_before_sleep(std::size_t reads_seen) const {
@@ -199,8 +195,7 @@ ReadAhead::Taken ReadAhead::take(const std::function<void()>& before_wait) {
     if (next.error != 0) throw_system_failure(next.error, "cannot read", s.setup_.name);
     next.state = Shared::State::held;
     s.next_taken_ = (s.next_taken_ + 1) % kBuffers;
-    return {
-        next.storage.get() + s.setup_.offset, next.got, {next.lines.get(), next.found}, next.from, next.next};
+    return next.taken;
 }
 
 void ReadAhead::give_back() {
