@@ -79,6 +79,8 @@ TEST(LineSource, ReadsTheLinesOfEachCase) {
 
 Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
                           std::string_view prefix, SearchWidth width = widest_search_width());
+Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
+                       char first, SearchWidth width, PathCounts* counts = nullptr, Ahead ahead = Ahead::no);
 
 // What a search for a line may begin with: the bytes the rules treat apart
 // among them (no line begins with a CR).
@@ -90,9 +92,18 @@ TEST(LineSource, GivesTheSameLinesWhereverTheBufferEnds) {
     for (const LineRuleCase& c : line_rule_cases()) {
         for (std::size_t size = 1; size <= c.bytes.size() + 1; ++size) {
             EXPECT_EQ(read_all(dir, c.bytes, size), c.lines) << c.what << ", buffer of " << size;
-            for (const char* prefix : kPrefixes)
-                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix), starting_with(c.lines, prefix))
+            for (const char* prefix : kPrefixes) {
+                const Lines wanted = starting_with(c.lines, prefix);
+                EXPECT_EQ(lines_starting_with(dir, c.bytes, size, prefix), wanted)
                     << c.what << ", prefix \"" << prefix << "\", buffer of " << size;
+                // The thread's first CR of a buffer may be a line's text.
+                if (std::strlen(prefix) == 1) {
+                    EXPECT_EQ(lines_in_batches(dir, c.bytes, size, prefix[0], widest_search_width(), nullptr,
+                                               Ahead::yes),
+                              wanted)
+                        << c.what << ", prefix \"" << prefix << "\", buffer of " << size << ", read ahead";
+                }
+            }
         }
     }
 }
@@ -150,7 +161,7 @@ Lines lines_starting_with(const ScratchDirectory& dir, std::string_view bytes, s
 // The lines beginning with one character, as the listing takes them: as
 // many at a time as wanted_lines gives, the others one by one.
 Lines lines_in_batches(const ScratchDirectory& dir, std::string_view bytes, std::size_t buffer_size,
-                       char first, SearchWidth width, PathCounts* counts = nullptr, Ahead ahead = Ahead::no) {
+                       char first, SearchWidth width, PathCounts* counts, Ahead ahead) {
     LineSource reader = reader_of(dir, bytes, buffer_size, width, counts, ahead);
     Lines lines;
     for (;;) {
