@@ -1,6 +1,8 @@
 #include "timeacct/line_search.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -18,61 +20,51 @@ extern const LineSearch kAvx2LineSearch;
 
 namespace {
 
-// One byte at a time: a mark is 0xFF or 0.
+// One byte at a time, as a vector of one byte: a mark is 0xFF or 0.
 struct Scalar {
-    using Vec = std::uint8_t;
-    static constexpr std::size_t kBytes = 1;
-    static Vec load(const char* p) { return static_cast<Vec>(*p); }
-    static Vec splat(char c) { return static_cast<Vec>(c); }
-    static Vec eq(Vec a, Vec b) { return a == b ? Vec{0xFF} : Vec{0}; }
-    static Vec either(Vec a, Vec b) { return static_cast<Vec>(a | b); }
-    static Vec both(Vec a, Vec b) { return static_cast<Vec>(a & b); }
-    static Vec only_second(Vec a, Vec b) { return static_cast<Vec>(~a & b); }
-    static std::uint64_t bits(Vec marks) { return marks & 1u; }
+    typedef unsigned char Vec __attribute__((vector_size(1)));
+    static Vec eq(Vec v, char c) { return v[0] == static_cast<unsigned char>(c) ? Vec{0xFF} : Vec{0}; }
+    static std::uint64_t bits(Vec marks) { return marks[0] & 1u; }
 };
 
 constexpr LineSearch kScalarLineSearch = search_expression::search_of<Scalar>(SearchWidth::scalar);
-constexpr SearchWidth kAll[] = {SearchWidth::scalar, SearchWidth::sse2, SearchWidth::avx2};
 
 #ifdef TOLLOG_X86_WIDTHS
 // 16 bytes at a time, with the SSE2 that every x86-64 processor has.
 struct Sse2 {
     using Vec = __m128i;
-    static constexpr std::size_t kBytes = 16;
-    static Vec load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static Vec splat(char c) { return _mm_set1_epi8(c); }
-    static Vec eq(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
-    static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
-    static Vec both(Vec a, Vec b) { return _mm_and_si128(a, b); }
-    static Vec only_second(Vec a, Vec b) { return _mm_andnot_si128(a, b); }
+    static Vec eq(Vec v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
     static std::uint64_t bits(Vec marks) { return static_cast<std::uint32_t>(_mm_movemask_epi8(marks)); }
 };
 
 constexpr LineSearch kSse2LineSearch = search_expression::search_of<Sse2>(SearchWidth::sse2);
-
-bool has_avx2() noexcept { return __builtin_cpu_supports("avx2"); }
 #endif
+
+// The searches of this build, in the order of SearchWidth. Elsewhere than on
+// x86-64 the search runs one byte at a time: the same answers, without the
+// vector widths.
+constexpr const LineSearch* kSearches[] = {
+    &kScalarLineSearch,
+#ifdef TOLLOG_X86_WIDTHS
+    &kSse2LineSearch,
+    &kAvx2LineSearch,
+#endif
+};
+constexpr SearchWidth kAll[] = {SearchWidth::scalar, SearchWidth::sse2, SearchWidth::avx2};
 
 }  // namespace
 
-// Elsewhere than on x86-64 the search runs one byte at a time: the same
-// answers, without the vector widths.
+std::span<const SearchWidth> search_widths() noexcept {
 #ifdef TOLLOG_X86_WIDTHS
-
-SearchWidth widest_search_width() noexcept { return has_avx2() ? SearchWidth::avx2 : SearchWidth::sse2; }
-
-const LineSearch& line_search(SearchWidth width) noexcept {
-    if (width == SearchWidth::scalar) return kScalarLineSearch;
-    return width == SearchWidth::avx2 && has_avx2() ? kAvx2LineSearch : kSse2LineSearch;
+    if (!__builtin_cpu_supports("avx2")) return {kAll, 2};
+#endif
+    return {kAll, std::size(kSearches)};
 }
 
-std::span<const SearchWidth> search_widths() noexcept { return {kAll, has_avx2() ? 3u : 2u}; }
-#else
-SearchWidth widest_search_width() noexcept { return SearchWidth::scalar; }
+SearchWidth widest_search_width() noexcept { return search_widths().back(); }
 
-const LineSearch& line_search(SearchWidth) noexcept { return kScalarLineSearch; }
-
-std::span<const SearchWidth> search_widths() noexcept { return {kAll, 1u}; }
-#endif
+const LineSearch& line_search(SearchWidth width) noexcept {
+    return *kSearches[std::min(static_cast<std::size_t>(width), search_widths().size() - 1)];
+}
 
 }  // namespace tollog::timeacct

@@ -12,13 +12,7 @@ namespace {
 
 struct Avx2 {
     using Vec = __m256i;
-    static constexpr std::size_t kBytes = 32;
-    static Vec load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-    static Vec splat(char c) { return _mm256_set1_epi8(c); }
-    static Vec eq(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
-    static Vec either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
-    static Vec both(Vec a, Vec b) { return _mm256_and_si256(a, b); }
-    static Vec only_second(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
+    static Vec eq(Vec v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); }
     static std::uint64_t bits(Vec marks) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(marks)); }
 };
 

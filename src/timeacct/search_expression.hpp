@@ -3,18 +3,19 @@
 // The search of line_search.hpp stated once, for the vector operations of
 // any width. Each width's file instantiates it with its own operations V:
 //
-//   V::Vec                      kBytes bytes, or the marks of a compare
-//   V::kBytes                   bytes in a Vec (1, 16, 32)
-//   V::load(p), V::splat(c)     kBytes bytes at p; c in every byte
-//   V::eq(a, b)                 marks where a byte of a equals that of b
-//   V::either(a, b), V::both(a, b), V::only_second(a, b)   a | b, a & b, ~a & b
-//   V::bits(m)                  the marks as the low kBytes bits of a word
+//   V::Vec          1, 16 or 32 bytes, or the marks of a compare; |, & and ~
+//                   work on it bit by bit (GCC's vector extensions)
+//   V::eq(v, c)     marks where a byte of v is c: all its bits set, or none
+//   V::bits(m)      the marks as the low bits of a word, a bit a byte
 //
-// It uses nothing but the language and those operations, so that a width
-// compiled for a wider instruction set shares no code with the others.
+// The compare is each width's own: == on the intrinsics' types compares
+// 64-bit lanes. The search uses nothing but the language and those
+// operations, so that a width compiled for a wider instruction set shares no
+// code with the others.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "timeacct/line_search.hpp"
 
@@ -26,35 +27,39 @@ inline constexpr char kNul = '\0';
 
 inline std::size_t lowest(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_ctzll(bits)); }
 
+// The bytes of a Vec at p.
+template <class V>
+inline typename V::Vec load(const char* p) {
+    typename V::Vec bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return bytes;
+}
+
 // The bytes at p that are `first` at a line start or odd (line_search.hpp):
 // the one expression of the search. Each byte is judged with the byte before
 // it, p[-1] for the first.
 template <class V>
-inline std::uint64_t hits(const char* p, typename V::Vec first) {
+inline std::uint64_t hits(const char* p, char first) {
     std::uint64_t out = 0;
-    for (std::size_t k = 0; k < kSearchBlock; k += V::kBytes) {
-        const auto byte = V::load(p + k);
-        const auto before = V::load(p - 1 + k);
-        const auto cr_before = V::eq(before, V::splat(kCr));
-        const auto line_start = V::either(cr_before, V::eq(before, V::splat(kLf)));
-        const auto wanted = V::both(V::eq(byte, first), line_start);
-        const auto odd = V::either(V::either(V::eq(byte, V::splat(kNul)), V::eq(byte, V::splat(kEndOfFile))),
-                                   V::only_second(cr_before, V::eq(byte, V::splat(kLf))));
-        out |= V::bits(V::either(wanted, odd)) << k;
+    for (std::size_t k = 0; k < kSearchBlock; k += sizeof(typename V::Vec)) {
+        const auto byte = load<V>(p + k);
+        const auto before = load<V>(p - 1 + k);
+        const auto cr_before = V::eq(before, kCr);
+        const auto line_start = cr_before | V::eq(before, kLf);
+        const auto odd = V::eq(byte, kNul) | V::eq(byte, kEndOfFile) | (~cr_before & V::eq(byte, kLf));
+        out |= V::bits((V::eq(byte, first) & line_start) | odd) << k;
     }
     return out;
 }
 
-// The bytes at p that are kFirst or one of kOthers: the CRs that end the
-// lines wanted_lines takes, or the bytes that can end a line or change it.
-template <class V, char kFirst, char... kOthers>
+// The bytes at p that are one of kSought: the CRs that end the lines
+// wanted_lines takes, or the bytes that can end a line or change it.
+template <class V, char... kSought>
 inline std::uint64_t any_of(const char* p) {
     std::uint64_t out = 0;
-    for (std::size_t k = 0; k < kSearchBlock; k += V::kBytes) {
-        const auto byte = V::load(p + k);
-        auto found = V::eq(byte, V::splat(kFirst));
-        ((found = V::either(found, V::eq(byte, V::splat(kOthers)))), ...);
-        out |= V::bits(found) << k;
+    for (std::size_t k = 0; k < kSearchBlock; k += sizeof(typename V::Vec)) {
+        const auto byte = load<V>(p + k);
+        out |= V::bits((V::eq(byte, kSought) | ...)) << k;
     }
     return out;
 }
@@ -74,8 +79,7 @@ std::size_t first_marked(const char* data, std::size_t from, std::size_t end, Ma
 
 template <class V>
 std::size_t next_hit(const char* data, std::size_t from, std::size_t end, char first) {
-    const auto wanted = V::splat(first);
-    return first_marked(data, from, end, [&](const char* p) { return hits<V>(p, wanted); });
+    return first_marked(data, from, end, [first](const char* p) { return hits<V>(p, first); });
 }
 
 template <class V, char... kSought>
@@ -90,17 +94,16 @@ std::size_t next_of(const char* data, std::size_t from, std::size_t end) {
 template <class V>
 WantedScan wanted_lines(const char* data, std::size_t from, std::size_t end, char first, LineSpan* out,
                         std::size_t room) {
-    const auto wanted = V::splat(first);
     WantedScan scan{0, from};
     if (room == 0 || from >= end) return scan;
     std::size_t at = from;
-    std::uint64_t found = hits<V>(data + at, wanted);
+    std::uint64_t found = hits<V>(data + at, first);
     std::uint64_t ends = any_of<V, kCr>(data + at);
     // The marks of the block after; false at the end of the data.
     const auto next_block = [&] {
         at += kSearchBlock;
         if (at >= end) return false;
-        found = hits<V>(data + at, wanted);
+        found = hits<V>(data + at, first);
         ends = any_of<V, kCr>(data + at);
         return true;
     };
