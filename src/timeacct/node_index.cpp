@@ -10,8 +10,7 @@ NodeIndex::NodeIndex(const NodeTexts& node_codes) {
         const std::string_view code = node_codes[static_cast<std::size_t>(k)];
         if (code.size() > kLongestKey) continue;
         const std::uint64_t key = key_of(code);
-        std::size_t i = bucket_of(key);
-        while (keys_[i] != kFree && keys_[i] != key) i = (i + 1) & kMask;
+        const std::size_t i = bucket_for(key);
         if (keys_[i] == key) continue;
         keys_[i] = key;
         slots_[i] = k;

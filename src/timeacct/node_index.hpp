@@ -22,20 +22,12 @@ public:
 
     int find(std::string_view code) const noexcept {
         if (code.size() > kLongestKey) return 0;
-        const std::uint64_t key = key_of(code);
-        // At most 34 of the buckets are used, and the multiplier gives each
-        // of the table's codes a bucket of its own: a code is found at the
-        // first probe, and one of no node meets a free bucket about as soon.
-        for (std::size_t i = bucket_of(key);; i = (i + 1) & kMask) {
-            if (keys_[i] == key) return slots_[i];
-            if (keys_[i] == kFree) return 0;
-        }
+        return slots_[bucket_for(key_of(code))];  // a free bucket's slot is 0
     }
 
 private:
     static constexpr std::size_t kLongestKey = 7;
-    static constexpr std::size_t kBuckets = 256;  // a power of two; at most 34 in use
-    static constexpr std::size_t kMask = kBuckets - 1;
+    static constexpr std::size_t kBuckets = 256;  // one for each top byte of a hash; at most 34 in use
     static constexpr std::uint64_t kFree = ~std::uint64_t{0};  // the key of no code
 
     // The bytes of a code and its length, packed into one number so that
@@ -56,8 +48,14 @@ private:
         for (std::size_t k = 0; k < code.size(); ++k) key |= byte(k);
         return key;
     }
-    static std::size_t bucket_of(std::uint64_t key) noexcept {
-        return static_cast<std::size_t>((key * 0xBF58476D1CE4E5B9ULL) >> 56);
+    // The bucket where the probe for a key stops: the key's own, or the first
+    // free one. The multiplier gives each of the table's codes a bucket of its
+    // own: a code is found at the first probe, and one of no node meets a free
+    // bucket about as soon.
+    std::size_t bucket_for(std::uint64_t key) const noexcept {
+        std::size_t i = static_cast<std::size_t>((key * 0xBF58476D1CE4E5B9ULL) >> 56);
+        while (keys_[i] != key && keys_[i] != kFree) i = (i + 1) % kBuckets;
+        return i;
     }
 
     std::array<std::uint64_t, kBuckets> keys_;

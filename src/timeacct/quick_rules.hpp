@@ -16,32 +16,18 @@
 
 namespace tollog::timeacct::quick {
 
-// Words are read little-endian on any processor: byte k of the text in
-// byte k of the word.
+// A word read little-endian on any processor: byte k of the text in byte k
+// of the word.
 inline std::uint64_t load8(const char* p) noexcept {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     return word;
 }
-inline std::uint32_t load4(const char* p) noexcept {
-    std::uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
-    return word;
-}
 
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
 inline constexpr std::size_t kMarker = kElapsedTimeMarker.size();
-static_assert(kMarker == 4, "the marker is tested as one 32-bit word");
-
-// The marker as a word.
-inline constexpr std::uint32_t kMarkerWord = [] {
-    std::uint32_t word = 0;
-    for (std::size_t k = 0; k < kMarker; ++k)
-        word |= std::uint32_t{static_cast<unsigned char>(kElapsedTimeMarker[k])} << (8 * k);
-    return word;
-}();
+static_assert(kMarker == 4, "the checks below are for a marker of four bytes");
 
 // A marker at 7 is the first one unless one starts at 0 to 6: one at 4 to 6
 // would need its first byte where the marker at 7 has another byte (the
@@ -62,20 +48,19 @@ inline std::uint64_t zero_bytes(std::uint64_t word) noexcept {
 inline std::size_t find_marker(std::string_view text) noexcept {
     const char* p = text.data();
     if (text.size() >= kUsualMarkerAt + kMarker) {
-        const std::uint32_t at_usual = load4(p + kUsualMarkerAt);
         // No zero byte in the low half: no marker's second byte in bytes 1 to 4.
         const std::uint64_t second_bytes =
             load8(p + 1) ^ (kEachByte * static_cast<unsigned char>(kElapsedTimeMarker[1]));
-        if (at_usual == kMarkerWord && (zero_bytes(second_bytes) & 0x80808080U) == 0) return kUsualMarkerAt;
+        if (std::memcmp(p + kUsualMarkerAt, kElapsedTimeMarker.data(), kMarker) == 0 &&
+            (zero_bytes(second_bytes) & 0x80808080U) == 0)
+            return kUsualMarkerAt;
     }
     return text.find(kElapsedTimeMarker);
 }
 
 // elapsed_time_field with the marker found by find_marker.
 inline std::string_view elapsed_time_field(std::string_view disconnect_line) noexcept {
-    const std::size_t marker = find_marker(disconnect_line);
-    if (marker != std::string_view::npos) return disconnect_line.substr(marker + kMarker, kFieldLength);
-    return disconnect_line.size() <= 3 ? std::string_view{} : disconnect_line.substr(3, kFieldLength);
+    return elapsed_time_field_at(disconnect_line, find_marker(disconnect_line));
 }
 
 // The parts of a field of the usual form, two digits, a separator, two
@@ -113,23 +98,18 @@ inline ElapsedTime elapsed_time_of_field(std::string_view field) {
 // whether a record carries is as good as random, and a mispredicted branch
 // costs more than the whole sum.
 inline void add_to_totals(TimeTotals& totals, const ElapsedTime& record) noexcept {
-    struct Carry {
-        float carry;
-        float sixty;
-    };
-    // 1 and 60 when the sum is above 59, else 0 and 0.
-    const auto above_59 = [](float sum) noexcept {
+    // `value` when the sum is above 59, else 0.
+    const auto above_59 = [](float sum, float value) noexcept {
         const std::uint32_t all = 0u - static_cast<std::uint32_t>(sum > 59);
-        return Carry{std::bit_cast<float>(std::bit_cast<std::uint32_t>(1.0f) & all),
-                     std::bit_cast<float>(std::bit_cast<std::uint32_t>(60.0f) & all)};
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) & all);
     };
     totals.seconds = totals.seconds + record.seconds;
-    const Carry minute = above_59(totals.seconds);
-    totals.seconds = totals.seconds - minute.sixty;
-    totals.minutes = totals.minutes + record.minutes + minute.carry;
-    const Carry hour = above_59(totals.minutes);
-    totals.minutes = totals.minutes - hour.sixty;
-    totals.hours = totals.hours + record.hours + hour.carry;
+    const float minute_carry = above_59(totals.seconds, 1);
+    totals.seconds = totals.seconds - above_59(totals.seconds, 60);
+    totals.minutes = totals.minutes + record.minutes + minute_carry;
+    const float hour_carry = above_59(totals.minutes, 1);
+    totals.minutes = totals.minutes - above_59(totals.minutes, 60);
+    totals.hours = totals.hours + record.hours + hour_carry;
 }
 
 }  // namespace tollog::timeacct::quick

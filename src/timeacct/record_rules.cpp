@@ -52,10 +52,7 @@ ElapsedTime elapsed_time_of_field(std::string_view field) {
 }
 
 std::string_view elapsed_time_field(std::string_view disconnect_line) noexcept {
-    const std::size_t marker = disconnect_line.find(kElapsedTimeMarker);
-    if (marker != std::string_view::npos)
-        return disconnect_line.substr(marker + kElapsedTimeMarker.size(), kFieldLength);
-    return characters(disconnect_line, 3, kFieldLength);
+    return elapsed_time_field_at(disconnect_line, disconnect_line.find(kElapsedTimeMarker));
 }
 
 void add_to_totals(TimeTotals& totals, const ElapsedTime& record) noexcept {

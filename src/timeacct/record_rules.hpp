@@ -44,6 +44,13 @@ struct ElapsedTime {
 // (quick_rules.hpp), and the node search (node_index.hpp). Every other rule
 // runs as written here.
 std::string_view elapsed_time_field(std::string_view disconnect_line) noexcept;
+// The same, with the first marker already found at `marker` (npos when there
+// is none).
+inline std::string_view elapsed_time_field_at(std::string_view disconnect_line, std::size_t marker) noexcept {
+    if (marker != std::string_view::npos)
+        return disconnect_line.substr(marker + kElapsedTimeMarker.size(), kFieldLength);
+    return disconnect_line.size() <= 3 ? std::string_view{} : disconnect_line.substr(3, kFieldLength);
+}
 // The field read as hh:mm:ss: the values of its characters 1-2, 4-5 and
 // its last two.
 ElapsedTime elapsed_time_of_field(std::string_view field);
