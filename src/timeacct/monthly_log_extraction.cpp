@@ -19,9 +19,8 @@ std::size_t extract_monthly_log(FileTable& files, std::string_view month) {
     std::size_t records = 0;
 
     open_call_log(files);
-    // Made apart from its name (ReplacementFile): an earlier monthly log
-    // stays as it was until the new one is complete, and then is replaced
-    // by it.
+    // An earlier monthly log stays as it was until this one is complete
+    // (ReplacementFile).
     files.open_for_writing(monthly_log_name(month), kWriteChannel);
     // The two lines of each record go to the monthly log as they stream
     // past, however long they are.

@@ -101,9 +101,8 @@ void read_monthly_log(FileTable& files, const std::string& log_name, const NodeI
     files.open_for_reading(log_name, kReadChannel);
     LineSource& lines = files.reader(kReadChannel);
     const auto count = [&](std::string_view code, std::string_view field) {
-        const int node = nodes.find(code);
-        if (node == 0) return;
-        quick::add_to_totals(times[static_cast<std::size_t>(node)], quick::elapsed_time_of_field(field));
+        if (const int node = nodes.find(code); node != 0)
+            quick::add_to_totals(times[static_cast<std::size_t>(node)], quick::elapsed_time_of_field(field));
     };
     // Half the lines of a monthly log are disconnect lines: most are found
     // many at a time, the others one by one, and all are counted in one

@@ -316,11 +316,10 @@ void ReplacementFile::finish_placing() {
 // complete new file, under the rules of a directory that takes no new
 // file. Its temporary name is gone by now.
 void ReplacementFile::rewrite_earlier_or_fail(int rename_error) {
-    if (!(rename_error == EPERM || rename_error == EACCES) || !earlier_.valid() || earlier_untouchable_)
-        throw_system_failure(rename_error, "cannot replace", name_);
     struct stat earlier {};
     struct stat named {};
-    if (::fstat(earlier_.get(), &earlier) != 0 || !has_one_name(earlier) ||
+    if (!(rename_error == EPERM || rename_error == EACCES) || !earlier_.valid() || earlier_untouchable_ ||
+        ::fstat(earlier_.get(), &earlier) != 0 || !has_one_name(earlier) ||
         ::lstat(name_.c_str(), &named) != 0 || identity_of(named) != identity_of(earlier))
         throw_system_failure(rename_error, "cannot replace", name_);
     if (::ftruncate(earlier_.get(), 0) != 0) throw_system_failure(errno, "cannot write", name_);
