@@ -1,12 +1,11 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "timeacct/node_texts.hpp"
+#include "timeacct/quick_rules.hpp"
 
 namespace tollog::timeacct {
 
@@ -39,12 +38,7 @@ private:
             return std::uint64_t{static_cast<unsigned char>(code[k])} << (8 * k);
         };
         std::uint64_t key = std::uint64_t{code.size()} << 56;
-        if (code.size() == 5) {
-            std::uint32_t low;
-            std::memcpy(&low, code.data(), sizeof low);
-            if constexpr (std::endian::native == std::endian::big) low = __builtin_bswap32(low);
-            return key | low | byte(4);
-        }
+        if (code.size() == 5) return key | quick::load<std::uint32_t>(code.data()) | byte(4);
         for (std::size_t k = 0; k < code.size(); ++k) key |= byte(k);
         return key;
     }

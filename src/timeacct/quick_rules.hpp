@@ -16,12 +16,14 @@
 
 namespace tollog::timeacct::quick {
 
-// A word read little-endian on any processor: byte k of the text in byte k
-// of the word.
-inline std::uint64_t load8(const char* p) noexcept {
-    std::uint64_t word;
+// A word of 32 or 64 bits read little-endian on any processor: byte k of the
+// text in byte k of the word.
+template <class Word>
+inline Word load(const char* p) noexcept {
+    Word word;
     std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    if constexpr (std::endian::native == std::endian::big && sizeof word == 8) word = __builtin_bswap64(word);
+    if constexpr (std::endian::native == std::endian::big && sizeof word == 4) word = __builtin_bswap32(word);
     return word;
 }
 
@@ -43,14 +45,14 @@ inline std::uint64_t zero_bytes(std::uint64_t word) noexcept {
     return (word - kEachByte) & ~word & (kEachByte << 7);
 }
 
-// The first kElapsedTimeMarker of a text: the usual place looked at as one
-// word, any other by the plain search; npos when there is none.
+// The first kElapsedTimeMarker of a text: the usual place compared in place,
+// any other by the plain search; npos when there is none.
 inline std::size_t find_marker(std::string_view text) noexcept {
     const char* p = text.data();
     if (text.size() >= kUsualMarkerAt + kMarker) {
         // No zero byte in the low half: no marker's second byte in bytes 1 to 4.
         const std::uint64_t second_bytes =
-            load8(p + 1) ^ (kEachByte * static_cast<unsigned char>(kElapsedTimeMarker[1]));
+            load<std::uint64_t>(p + 1) ^ (kEachByte * static_cast<unsigned char>(kElapsedTimeMarker[1]));
         if (std::memcmp(p + kUsualMarkerAt, kElapsedTimeMarker.data(), kMarker) == 0 &&
             (zero_bytes(second_bytes) & 0x80808080U) == 0)
             return kUsualMarkerAt;
@@ -71,7 +73,7 @@ inline std::int32_t usual_field(std::string_view field) noexcept {
     if (field.size() != kFieldLength) return -1;
     // Bytes 0, 1, 3, 4, 6 and 7 must be digits; 2 and 5 are not examined.
     constexpr std::uint64_t kDigitPlaces = 0xFFFF00FFFF00FFFFULL;
-    const std::uint64_t word = load8(field.data());
+    const std::uint64_t word = load<std::uint64_t>(field.data());
     const std::uint64_t high = kEachByte * 0xF0;
     const std::uint64_t threes = kEachByte * 0x30;
     // High half 3, and still 3 with 6 added (so 0 to 9); a carry out of
