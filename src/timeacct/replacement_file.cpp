@@ -157,15 +157,16 @@ int ReplacementFile::take_temporary_name(Make&& make) {
     std::mt19937_64 bits((std::uint64_t{seed()} << 32) ^ seed() ^ static_cast<std::uint64_t>(::getpid()));
     for (int attempt = 0; attempt < kTries; ++attempt) {
         // ".tollog-" and ten random letters.
-        temporary_ = ".tollog-";
-        for (int letter = 0; letter < 10; ++letter) temporary_ += kLetters[bits() % (sizeof kLetters - 1)];
+        temporary_.path = ".tollog-";
+        for (int letter = 0; letter < 10; ++letter)
+            temporary_.path += kLetters[bits() % (sizeof kLetters - 1)];
         // Held for removal before it exists: no moment in which a crash
         // would leave it.
-        removal_.emplace(temporary_);
-        if (make(temporary_.c_str())) return 0;
+        removal_.emplace(temporary_.path);
+        if (make(temporary_.path.c_str())) return 0;
         const int error = errno;
         removal_.reset();
-        temporary_.clear();
+        temporary_.path.clear();
         if (error != EEXIST) return error;
     }
     return EEXIST;
@@ -229,9 +230,8 @@ void ReplacementFile::take_earlier_protection() {
     }
 }
 
-ReplacementFile::~ReplacementFile() {
-    fd_.close();
-    if (way_ == Way::Named && !placed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+ReplacementFile::TemporaryName::~TemporaryName() {
+    if (!path.empty()) ::unlink(path.c_str());
 }
 
 void ReplacementFile::begin_writing() {
@@ -255,7 +255,6 @@ void ReplacementFile::put_in_place() {
     if (way_ == Way::InPlace) {
         begin_writing();  // a month without records empties the file too
         if (const int error = fd_.close()) throw_system_failure(error, "cannot close", name_);
-        placed_ = true;
         return;
     }
     check_written();
@@ -289,11 +288,11 @@ void ReplacementFile::put_in_place() {
             if (error != 0) throw_system_failure(error, "cannot replace", name_);
         }
         // The temporary name is gone either way.
-        if (::rename(temporary_.c_str(), name_.c_str()) != 0) {
+        if (::rename(temporary_.path.c_str(), name_.c_str()) != 0) {
             refused = errno;
-            ::unlink(temporary_.c_str());
+            ::unlink(temporary_.path.c_str());
         }
-        temporary_.clear();
+        temporary_.path.clear();
         removal_.reset();
     }
     if (refused != 0)
@@ -303,7 +302,6 @@ void ReplacementFile::put_in_place() {
 }
 
 void ReplacementFile::finish_placing() {
-    placed_ = true;
     fd_.close();
     // The earlier file's blocks are freed here, once the name is the new
     // file's.
@@ -336,7 +334,6 @@ void ReplacementFile::rewrite_earlier_or_fail(int rename_error) {
         at += got;
     }
     copy.flush();
-    placed_ = true;
     fd_.close();
     if (const int error = earlier_.close()) throw_system_failure(error, "cannot close", name_);
 }

@@ -73,7 +73,6 @@ public:
                              Way preferred = Way::Unnamed);
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
-    ~ReplacementFile();
 
     // The new file, open for writing.
     int fd() const noexcept { return fd_.get(); }
@@ -123,10 +122,18 @@ private:
     FileDescriptor earlier_;
     bool earlier_untouchable_ = false;
     std::optional<std::string> earlier_acl_;
-    std::string temporary_;  // the new file's own name, while it has one
+    // The new file's own name, while it has one: removed with the object,
+    // and with a constructor that fails after making it, which runs no
+    // destructor of the object's own.
+    struct TemporaryName {
+        std::string path;
+        TemporaryName() = default;
+        TemporaryName(const TemporaryName&) = delete;
+        TemporaryName& operator=(const TemporaryName&) = delete;
+        ~TemporaryName();
+    } temporary_;
     std::optional<terminal::AbruptEndRemoval> removal_;
     bool begun_ = false;
-    bool placed_ = false;
 };
 
 }  // namespace tollog::timeacct
