@@ -838,6 +838,42 @@ status=$?
 [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed"
 case_end
 
+# The earlier log's protection cannot be given to the new file after it
+# has its temporary name (a preloaded library: no unnamed files, no change
+# of mode): one line and status 1, the earlier log whole, no temporary
+# name left.
+case_begin command_protection_refused
+preload_built=0
+for compiler in cc gcc g++; do
+    if command -v "$compiler" >/dev/null 2>&1 &&
+        "$compiler" -x c -shared -fPIC -o "$E2E_DIR/protection_refused.so" \
+            "$E2E_SOURCE/tests/e2e/protection_refused.c" -ldl 2>/dev/null; then
+        preload_built=1
+        break
+    fi
+done
+if [ "$preload_built" = 1 ]; then
+    sample_call_log
+    earlier_log
+    chmod 644 "$RUN/TOLLOG03.LOG"
+    BEFORE=$(manifest)
+    (
+        export LD_PRELOAD="$E2E_DIR/protection_refused.so"
+        # A sanitizer's runtime would otherwise insist on coming first.
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+        run_command extract 03
+        exit "$COMMAND_STATUS"
+    )
+    status=$?
+    [ "$status" = 1 ] || e2e_fail "$CASE: status $status, expected 1"
+    [ "$(cat "$E2E_DIR/stderr")" = "tollog: the monthly log extraction: TOLLOG03.LOG: Operation not permitted" ] ||
+        e2e_fail "$CASE: the command said: $(head -c 300 "$E2E_DIR/stderr")"
+    [ "$(manifest)" = "$BEFORE" ] || e2e_fail "$CASE: the directory changed: $(ls -a "$RUN" | tr '\n' ' ')"
+    case_end
+else
+    case_skip "no C compiler for the preloaded library"
+fi
+
 # A closed pipe ends the command by SIGPIPE, as any filter.
 case_begin command_closed_pipe
 if command -v python3 >/dev/null 2>&1; then
