@@ -39,15 +39,7 @@ std::string screen_text(std::string_view text, bool utf8) {
 // A file name as the file table makes it: ASCII as it is, the other PC
 // characters in UTF-8 where the locale's set is UTF-8.
 std::string file_name_text(std::string_view name, bool utf8) {
-    std::string out;
-    for (const char c : name) {
-        const auto code = static_cast<std::uint8_t>(c);
-        if (code < 128 || !utf8)
-            out += c;
-        else
-            out += terminal::cp437_utf8(code);
-    }
-    return out;
+    return timeacct::file_name_of(name, utf8 ? timeacct::NameEncoding::Utf8 : timeacct::NameEncoding::Bytes);
 }
 
 // A JSON string of UTF-8 text (screen_text or file_name_text in UTF-8).

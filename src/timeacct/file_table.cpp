@@ -33,6 +33,12 @@ std::string checked_name(std::string_view name, NameEncoding encoding) {
     if (name.empty() || name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos)
         throw Failure(FailureCode::BadFileName, "bad file name", std::string(name),
                       "not a file name of the current directory");
+    return file_name_of(name, encoding);
+}
+
+}  // namespace
+
+std::string file_name_of(std::string_view name, NameEncoding encoding) {
     if (encoding == NameEncoding::Bytes) return std::string(name);
     std::string converted;
     for (const char c : name) {
@@ -44,8 +50,6 @@ std::string checked_name(std::string_view name, NameEncoding encoding) {
     }
     return converted;
 }
-
-}  // namespace
 
 FileTable::FileTable(NameEncoding names) : names_(names) {}
 

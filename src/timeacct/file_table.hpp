@@ -23,6 +23,9 @@ inline constexpr int kWriteChannel = 2;
 // ASCII stays ASCII either way.
 enum class NameEncoding { Bytes, Utf8 };
 
+// The file name of a name of PC characters, in that encoding.
+std::string file_name_of(std::string_view name, NameEncoding encoding);
+
 // The open files of the program, each under a channel number: 1 for the
 // file being read, 2 for the file being written. Every failure (a missing
 // file, reading past the end, opening an open channel, a full disk) is
