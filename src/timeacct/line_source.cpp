@@ -124,8 +124,8 @@ bool LineSource::find_next(char first) {
             // The thread read the lines into its processor's cache: the
             // record a few lines on is fetched into this one's meanwhile.
             if (ahead.size() > kFetchAhead) {
-                for (std::size_t line = 0; line < 3; ++line)
-                    __builtin_prefetch(ahead[kFetchAhead].data + line * kSearchBlock);
+                for (std::size_t block = 0; block < kRecordBlocks; ++block)
+                    __builtin_prefetch(ahead[kFetchAhead].data + block * kSearchBlock);
             }
             counted(&PathCounts::lines_ahead);
             return true;
@@ -162,7 +162,7 @@ bool LineSource::find_next(char first) {
 
 std::span<const LineSpan> LineSource::wanted_lines(char first) {
     if (!searchable(first)) return {};
-    if (to_read_ahead_) to_read_ahead_->wanted = first;
+    read_ahead_for(first);
     if (at_end()) return {};
     if (const std::span<const LineSpan> ahead = found_from_here(first); !ahead.empty()) {
         pos_ = found_next_;

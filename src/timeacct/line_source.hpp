@@ -117,7 +117,7 @@ public:
     bool take_next(char first, Sink& sink) {
         // A byte the search cannot look for: every line by the rules.
         const bool search = searchable(first);
-        if (search && to_read_ahead_) to_read_ahead_->wanted = first;
+        if (search) read_ahead_for(first);
         while (search ? find_next(first) : !at_end()) {
             FirstIs<Sink> wanted{first, sink};
             take_line(wanted);
@@ -151,7 +151,8 @@ public:
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     static constexpr std::size_t kBatch = 256;
-    static constexpr std::size_t kFetchAhead = 4;  // wanted lines
+    static constexpr std::size_t kFetchAhead = 4;    // wanted lines
+    static constexpr std::size_t kRecordBlocks = 3;  // fetched of a record, from its first line
 
     // A sink's view of the lines that begin with `first`: the others never
     // reach it.
@@ -196,6 +197,11 @@ private:
     // left there, the source moves on to found_next_: up to there the search
     // finds nothing more.
     std::span<const LineSpan> found_from_here(char first);
+    // The first call that asks for lines beginning with `first` has the
+    // read-ahead, which starts at the first refill, find those lines.
+    void read_ahead_for(char first) {
+        if (to_read_ahead_) to_read_ahead_->wanted = first;
+    }
     void start_reading_ahead();
     // Bytes a line can begin with that the search can look for.
     static bool searchable(char first) {
